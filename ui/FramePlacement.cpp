@@ -1,0 +1,140 @@
+#include "FramePlacement.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <optional>
+
+QSize clientSizeFor(QSize outer, const QMargins &frame)
+{
+    return QSize(qMax(1, outer.width() - frame.left() - frame.right()),
+                 qMax(1, outer.height() - frame.top() - frame.bottom()));
+}
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// Reads a list of CARDINAL/WINDOW values of a property; empty when it is not set.
+QList<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    QList<quint32> values;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 16), nullptr);
+    if (reply && reply->format == 32) {
+        const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            values.append(data[i]);
+    }
+    free(reply);
+    return values;
+}
+
+bool windowManagerRunning(xcb_connection_t *c, xcb_window_t root)
+{
+    const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
+    const QList<quint32> wm = cardinals(c, root, check, XCB_ATOM_WINDOW);
+    return !wm.isEmpty() && !cardinals(c, wm.first(), check, XCB_ATOM_WINDOW).isEmpty();
+}
+
+std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
+{
+    const QList<quint32> v = cardinals(c, window, extents, XCB_ATOM_CARDINAL);
+    if (v.size() != 4)
+        return std::nullopt;
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
+}
+
+// Mends the client size once, when the frame the window manager draws is first known
+// and differs from the one assumed before mapping.
+class FrameWatcher : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    FrameWatcher(QWidget *window, QRect outer, QMargins assumed, xcb_connection_t *c, xcb_atom_t extents)
+        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed), m_connection(c), m_extents(extents)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FrameWatcher() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->atom != m_extents || notify->window != xcb_window_t(m_window->winId()))
+            return false;
+        if (const std::optional<QMargins> frame = frameExtents(m_connection, notify->window, m_extents)) {
+            if (*frame != m_assumed) {
+                m_window->resize(clientSizeFor(m_outer.size(), *frame));
+                m_window->move(m_outer.topLeft()); // the frame is known now, so this places it
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QRect m_outer;
+    QMargins m_assumed;
+    xcb_connection_t *m_connection;
+    xcb_atom_t m_extents;
+};
+
+} // namespace
+
+void placeWindowFrame(QWidget *window, const QRect &outer)
+{
+    window->move(outer.topLeft()); // a program-set position: the frame's top-left corner
+    window->resize(outer.size());
+
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (!windowManagerRunning(c, root))
+        return;
+
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    xcb_client_message_event_t request = {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = id;
+    request.type = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(c);
+
+    // The window manager answers within a few milliseconds; do not hold the start longer.
+    std::optional<QMargins> frame;
+    const QDeadlineTimer deadline(200);
+    while (!(frame = frameExtents(c, id, extents)) && !deadline.hasExpired())
+        QThread::usleep(500);
+    const QMargins assumed = frame.value_or(QMargins());
+    // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
+    window->setGeometry(QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()),
+                              clientSizeFor(outer.size(), assumed)));
+    new FrameWatcher(window, outer, assumed, c, extents);
+}

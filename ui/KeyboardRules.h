@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+
+class QWidget;
+
+// Index of the next (or previous) tab stop after position `from` in a cycle, wrapping
+// around; `from` may be -1 (nothing focused). Returns -1 when there is no stop at all.
+int nextStop(const QList<bool> &isStop, int from, bool forward);
+
+// The window's keyboard rules, over its focusable controls in tab order (push buttons,
+// question groups, the result box):
+// - Tab and Shift+Tab cycle through the tab stops; a group is one only through its chosen
+//   button, so a group with nothing chosen is skipped;
+// - arrows in a group move to the next or previous button of that group, wrapping, and
+//   choose it, as radio buttons do on this desktop;
+// - arrows on a push button move to the next or previous control, tab stop or not;
+// - Enter presses the focused push button and nothing else.
+class KeyboardRules : public QObject
+{
+    Q_OBJECT
+public:
+    KeyboardRules(const QList<QWidget *> &controlsInTabOrder, QObject *parent);
+
+    // The widget Tab (forward) or Shift+Tab should focus, starting from `focus`.
+    QWidget *nextTabStop(QWidget *focus, bool forward) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    int controlIndexOf(QWidget *widget) const;
+    QWidget *focusTargetOf(int index) const;
+    bool moveInGroup(QWidget *button, bool forward);
+    bool moveToControl(QWidget *from, bool forward);
+
+    QList<QWidget *> m_controls;
+};

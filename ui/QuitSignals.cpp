@@ -1,0 +1,57 @@
+#include "QuitSignals.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+int writeEnd = -1;
+constexpr int QuitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+
+void handleQuitSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    errno = savedErrno;
+}
+} // namespace
+
+QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+{
+    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    writeEnd = m_fds[1];
+    m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
+
+    struct sigaction action = {};
+    action.sa_handler = handleQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int number : QuitSignalNumbers)
+        ::sigaction(number, &action, nullptr);
+}
+
+QuitSignals::~QuitSignals()
+{
+    if (m_fds[0] < 0)
+        return;
+    for (int number : QuitSignalNumbers)
+        ::signal(number, SIG_DFL);
+    writeEnd = -1;
+    ::close(m_fds[0]);
+    ::close(m_fds[1]);
+}
+
+void QuitSignals::onSignal()
+{
+    char buffer[64];
+    while (::read(m_fds[0], buffer, sizeof buffer) > 0) {
+    }
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// What add-a-line inserts at the end of the text: after an empty text or a final line break
+// the line and a break, so the text again ends with one; after text the user left without a
+// final break, a break and then the line.
+QString lineInsertion(const QString &line, bool endsWithLineBreakOrEmpty);
+
+// The editable result box. One line break is one paragraph break of the document.
+class ResultBox : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit ResultBox(QWidget *parent = nullptr);
+
+    // Appends a line at the end and leaves the caret behind it. Looks only at the last
+    // paragraph, so it costs the same however long the text is.
+    void addLine(const QString &line);
+};

@@ -1,0 +1,169 @@
+#include "Unit1.h"
+
+#include "DensityScaling.h"
+#include "DesignLook.h"
+#include "FramePlacement.h"
+#include "KeyboardRules.h"
+#include "PictureControl.h"
+#include "RadioGroup.h"
+#include "ResultBox.h"
+#include "StaticText.h"
+#include "Unit1Design.h"
+#include "answer_checking.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+QString utf8(const char *text) { return QString::fromUtf8(text); }
+
+QWidget *createControl(const ControlDesign &row, QWidget *parent)
+{
+    switch (row.kind) {
+    case ControlKind::Picture:
+        return new PictureControl(parent);
+    case ControlKind::StaticText:
+        return new StaticText(utf8(row.text), parent);
+    case ControlKind::PushButton:
+        return new QPushButton(utf8(row.text), parent);
+    case ControlKind::RadioGroup: {
+        const quiz::Question &question = quiz::questionSet().at(row.question - 1);
+        QStringList items;
+        for (std::string_view option : question.options)
+            items.append(QString::fromUtf8(option.data(), qsizetype(option.size())));
+        return new RadioGroup(QString::fromUtf8(question.caption.data(), qsizetype(question.caption.size())),
+                              items, parent);
+    }
+    case ControlKind::Memo:
+        return new ResultBox(parent);
+    }
+    return nullptr;
+}
+
+void applyColours(QWidget *control, const ControlDesign &row, const QPalette &palette)
+{
+    if (auto *text = qobject_cast<StaticText *>(control)) {
+        text->setColours(designColour(row.textColour, palette), designColour(row.background, palette));
+    } else if (qobject_cast<RadioGroup *>(control)) {
+        QPalette own = control->palette();
+        own.setColor(QPalette::Window, designColour(row.background, palette));
+        control->setPalette(own);
+        control->setAutoFillBackground(true);
+    } else if (qobject_cast<ResultBox *>(control)) {
+        QPalette own = control->palette();
+        own.setColor(QPalette::Base, designColour(row.background, palette));
+        own.setColor(QPalette::Text, designColour(row.textColour, palette));
+        control->setPalette(own);
+    }
+}
+
+} // namespace
+
+TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(utf8(Form1Window.name));
+    setWindowTitle(utf8(Form1Window.title));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (dpi <= 0)
+        dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    buildControls(dpi);
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    placeWindowFrame(this, QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
+}
+
+void TForm1::buildControls(int dpi)
+{
+    const QPalette system = QApplication::palette();
+    QPalette own = system;
+    own.setColor(QPalette::Window, designColour(Form1Window.background, system));
+    setPalette(own);
+
+    const QFont defaultFont = designFont(
+        Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
+    setFont(defaultFont);
+    const LayoutScale scale(textHeight(defaultFont), Form1Window.designTextHeight);
+
+    auto *client = new QWidget;
+    client->setObjectName(QStringLiteral("client"));
+    QRect extent;
+    std::map<int, QWidget *> tabOrder;
+    for (const ControlDesign &row : Form1Controls) {
+        QWidget *control = createControl(row, client);
+        control->setObjectName(utf8(row.name));
+        if (row.font.face)
+            control->setFont(designFont(row.font, scale(row.font.pixelHeight)));
+        const QRect bounds = scale(QRect(row.left, row.top, row.width, row.height));
+        if (qobject_cast<StaticText *>(control))
+            control->move(bounds.topLeft()); // it sizes itself to its text
+        else
+            control->setGeometry(bounds);
+        extent |= control->geometry();
+        applyColours(control, row, system);
+        if (row.tabOrder >= 0)
+            tabOrder[row.tabOrder] = control;
+    }
+    client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
+    setWidget(client);
+
+    const auto bind = [client](auto *&member, const char *name) {
+        member = client->findChild<std::remove_reference_t<decltype(member)>>(utf8(name));
+        Q_ASSERT(member);
+    };
+    bind(Image1, "Image1");
+    bind(Label1, "Label1");
+    bind(Label2, "Label2");
+    bind(Label3, "Label3");
+    bind(Button2, "Button2");
+    bind(RadioGroup1, "RadioGroup1");
+    bind(RadioGroup2, "RadioGroup2");
+    bind(RadioGroup3, "RadioGroup3");
+    bind(RadioGroup4, "RadioGroup4");
+    bind(RadioGroup5, "RadioGroup5");
+    bind(Button1, "Button1");
+    bind(memo1, "memo1");
+
+    QList<QWidget *> focusable;
+    for (const auto &[order, control] : tabOrder)
+        focusable.append(control);
+    m_keyboard = new KeyboardRules(focusable, this);
+    // The first tab stop holds the focus when the window first becomes active.
+    if (QWidget *first = m_keyboard->nextTabStop(nullptr, true))
+        first->setFocus();
+}
+
+void TForm1::Button1Click()
+{
+    const quiz::Selection selection{RadioGroup1->itemIndex(), RadioGroup2->itemIndex(), RadioGroup3->itemIndex(),
+                                    RadioGroup4->itemIndex(), RadioGroup5->itemIndex()};
+    memo1->addLine(QString::fromStdString(quiz::resultLine(quiz::checkAnswers(selection).score())));
+}
+
+void TForm1::Button2Click() { hide(); }
+
+bool TForm1::focusNextPrevChild(bool next)
+{
+    if (QWidget *target = m_keyboard->nextTabStop(QApplication::focusWidget(), next)) {
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        ensureWidgetVisible(target);
+        return true;
+    }
+    return QScrollArea::focusNextPrevChild(next);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Closing the main window ends the program, also when the request reaches it hidden.
+    event->accept();
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QScrollArea>
+
+class KeyboardRules;
+class PictureControl;
+class QPushButton;
+class RadioGroup;
+class ResultBox;
+class StaticText;
+
+// The quiz window. Its controls are built from the design table; the content scrolls when
+// the window is smaller than the controls' extent, and nothing follows the window's size.
+class TForm1 : public QScrollArea
+{
+    Q_OBJECT
+public:
+    // dpi: the screen density the layout is built for; 0 takes the screen's own.
+    explicit TForm1(int dpi = 0, QWidget *parent = nullptr);
+
+    PictureControl *Image1 = nullptr;
+    StaticText *Label1 = nullptr;
+    StaticText *Label2 = nullptr;
+    StaticText *Label3 = nullptr;
+    QPushButton *Button2 = nullptr;
+    RadioGroup *RadioGroup1 = nullptr;
+    RadioGroup *RadioGroup2 = nullptr;
+    RadioGroup *RadioGroup3 = nullptr;
+    RadioGroup *RadioGroup4 = nullptr;
+    RadioGroup *RadioGroup5 = nullptr;
+    QPushButton *Button1 = nullptr;
+    ResultBox *memo1 = nullptr;
+
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls(int dpi);
+
+    KeyboardRules *m_keyboard = nullptr;
+};

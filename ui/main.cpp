@@ -1,0 +1,18 @@
+#include "ApplicationTitle.h"
+#include "QuitSignals.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    // The window lays itself out for the screen's density by its own rule, in device pixels.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    QuitSignals quitSignals;
+
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}
