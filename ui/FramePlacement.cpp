@@ -109,9 +109,9 @@ void placeWindowFrame(QWidget *window, const QRect &outer)
     window->resize(outer.size());
 
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t *c = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+    if (!c)
         return;
-    xcb_connection_t *c = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     if (!windowManagerRunning(c, root))
         return;

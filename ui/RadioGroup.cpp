@@ -7,11 +7,23 @@
 #include <QPainter>
 #include <QRadioButton>
 
+namespace {
+// An option answers a click anywhere in its rectangle, not only on its circle and text.
+class OptionButton : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+} // namespace
+
 RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
     : QGroupBox(caption, parent)
 {
     for (const QString &item : items) {
-        auto *button = new QRadioButton(item, this);
+        auto *button = new OptionButton(item, this);
         button->setAutoExclusive(true);
         m_buttons.append(button);
     }

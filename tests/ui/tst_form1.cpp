@@ -1,0 +1,418 @@
+// The quiz window on Qt's offscreen platform: real widgets, real clicks and keys.
+#include "DesignLook.h"
+#include "PictureControl.h"
+#include "RadioGroup.h"
+#include "ResultBox.h"
+#include "StaticText.h"
+#include "Unit1.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Selection = QList<int>; // the option to click per question, -1 for none
+
+QList<RadioGroup *> groups(const TForm1 &form)
+{
+    return {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3, form.RadioGroup4, form.RadioGroup5};
+}
+
+Selection selection(const TForm1 &form)
+{
+    Selection s;
+    for (RadioGroup *group : groups(form))
+        s.append(group->itemIndex());
+    return s;
+}
+
+void choose(TForm1 &form, const Selection &choices)
+{
+    const QList<RadioGroup *> all = groups(form);
+    for (int n = 0; n < all.size(); ++n)
+        if (choices[n] >= 0)
+            QTest::mouseClick(all[n]->buttons()[choices[n]], Qt::LeftButton);
+}
+
+QString line(int score) { return QStringLiteral("Ответил верно на %1 из 5-и вопросов").arg(score); }
+
+// "Button2", "memo1", or "RadioGroup3/2" for the third group's third button.
+QString focusName()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return QStringLiteral("none");
+    if (auto *radio = qobject_cast<QRadioButton *>(focus)) {
+        auto *group = static_cast<RadioGroup *>(radio->parentWidget());
+        return group->objectName() + QLatin1Char('/') + QString::number(group->buttons().indexOf(radio));
+    }
+    return focus->objectName();
+}
+
+std::unique_ptr<TForm1> shownForm(int dpi = 96)
+{
+    auto form = std::make_unique<TForm1>(dpi);
+    form->show();
+    form->activateWindow();
+    if (!QTest::qWaitForWindowActive(form.get()))
+        qWarning("window did not become active");
+    return form;
+}
+
+} // namespace
+
+class TestForm1 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsUntouched();
+    void checkAppendsTheScore_data();
+    void checkAppendsTheScore();
+    void everyCheckAddsOneLine();
+    void userTextStaysBeforeTheLine_data();
+    void userTextStaysBeforeTheLine();
+    void caretEndsBehindTheNewLine();
+    void choosingAloneWritesNothing();
+    void noActionUnchoosesAnOption();
+    void closeButtonHides();
+
+    void controlsStandAsDesigned_data();
+    void controlsStandAsDesigned();
+    void radioButtonsStandByTheGroupRule();
+    void radioButtonsFollowTheGroupsFont();
+    void fontsAreTheDesignsCharacterHeights();
+    void coloursComeFromThePalette();
+    void resizingMovesNothing();
+    void smallWindowScrolls();
+    void keyboard_data();
+    void keyboard();
+    void layoutScalesAt120Dpi();
+};
+
+void TestForm1::startsUntouched()
+{
+    auto form = shownForm();
+    QCOMPARE(selection(*form), Selection({-1, -1, -1, -1, -1}));
+    QVERIFY(form->memo1->document()->isEmpty());
+    QCOMPARE(focusName(), QStringLiteral("Button2"));
+    QCOMPARE(form->windowTitle(), QStringLiteral("Тест"));
+    QCOMPARE(form->Label1->text(), QStringLiteral("ИНТЕРФЕСЫ"));
+    QCOMPARE(form->Label2->text(), QStringLiteral("Тест по дициплине \"Информатика\""));
+    QCOMPARE(form->Label3->text(), QStringLiteral("Разработчик Тарлин Н."));
+    QCOMPARE(form->Button1->text(), QStringLiteral("Проверить"));
+    QCOMPARE(form->Button2->text(), QStringLiteral("Закрыть"));
+    QCOMPARE(form->RadioGroup2->title(), QStringLiteral("Назначение шины НyреrТrаnsport"));
+    QCOMPARE(form->RadioGroup3->buttons()[3]->text(), QStringLiteral("3 Шина для микропроцессора"));
+}
+
+void TestForm1::checkAppendsTheScore_data()
+{
+    QTest::addColumn<Selection>("choices");
+    QTest::addColumn<int>("score");
+    QTest::newRow("nothing chosen") << Selection{-1, -1, -1, -1, -1} << 0;
+    QTest::newRow("all right") << Selection{0, 0, 0, 3, 0} << 5;
+    QTest::newRow("top option everywhere") << Selection{0, 0, 0, 0, 0} << 4;
+    QTest::newRow("only question 4") << Selection{-1, -1, -1, 3, -1} << 1;
+    QTest::newRow("questions 1, 2 and 4") << Selection{0, 0, -1, 3, -1} << 3;
+    QTest::newRow("all wrong") << Selection{3, 2, 1, 0, 2} << 0;
+}
+
+void TestForm1::checkAppendsTheScore()
+{
+    QFETCH(Selection, choices);
+    QFETCH(int, score);
+    auto form = shownForm();
+    choose(*form, choices);
+    QCOMPARE(selection(*form), choices);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->memo1->toPlainText(), line(score) + QLatin1Char('\n'));
+    QCOMPARE(selection(*form), choices); // a check changes no choice
+}
+
+void TestForm1::everyCheckAddsOneLine()
+{
+    auto form = shownForm();
+    choose(*form, {0, -1, -1, -1, -1});
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+    choose(*form, {-1, 0, -1, 3, -1});
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->memo1->toPlainText(), line(1) + "\n" + line(1) + "\n" + line(1) + "\n" + line(3) + "\n");
+    QCOMPARE(form->memo1->document()->blockCount(), 5); // four lines and the empty one after the last break
+}
+
+void TestForm1::userTextStaysBeforeTheLine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("ending with a break") << "моё\n" << "моё\n" + line(0) + "\n";
+    QTest::newRow("without a final break") << "моё" << "моё\n" + line(0);
+    QTest::newRow("two lines, no final break") << "a\nb" << "a\nb\n" + line(0);
+    QTest::newRow("only a break") << "\n" << "\n" + line(0) + "\n";
+}
+
+void TestForm1::userTextStaysBeforeTheLine()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    auto form = shownForm();
+    form->memo1->setFocus();
+    for (QChar c : typed) {
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(form->memo1, Qt::Key_Return);
+        else
+            QTest::sendKeyEvent(QTest::Click, form->memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QCOMPARE(form->memo1->toPlainText(), typed);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->memo1->toPlainText(), after);
+    // The next check follows the rule again on what is there now.
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(form->memo1->toPlainText(), after + (after.endsWith('\n') ? "" : "\n") + line(0) +
+                                             (after.endsWith('\n') ? "\n" : ""));
+}
+
+void TestForm1::caretEndsBehindTheNewLine()
+{
+    auto form = shownForm();
+    form->memo1->setPlainText(QStringLiteral("first\nsecond"));
+    form->memo1->moveCursor(QTextCursor::Start);
+    form->Button1Click();
+    QCOMPARE(form->memo1->textCursor().position(), form->memo1->document()->characterCount() - 1);
+    QVERIFY(!form->memo1->textCursor().hasSelection());
+}
+
+void TestForm1::choosingAloneWritesNothing()
+{
+    auto form = shownForm();
+    choose(*form, {1, 2, 3, 0, 1});
+    choose(*form, {0, 0, 0, 3, 0});
+    QVERIFY(form->memo1->document()->isEmpty());
+}
+
+void TestForm1::noActionUnchoosesAnOption()
+{
+    auto form = shownForm();
+    choose(*form, {2, -1, -1, -1, -1});
+    QTest::mouseClick(form->RadioGroup1->buttons()[2], Qt::LeftButton); // the chosen one again
+    QCOMPARE(selection(*form), Selection({2, -1, -1, -1, -1}));
+    form->RadioGroup1->buttons()[2]->setFocus();
+    QTest::keyClick(form->RadioGroup1->buttons()[2], Qt::Key_Space);
+    QCOMPARE(selection(*form), Selection({2, -1, -1, -1, -1}));
+}
+
+void TestForm1::closeButtonHides()
+{
+    auto form = shownForm();
+    QTest::mouseClick(form->Button2, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QVERIFY(!form->Button2->isVisible());
+}
+
+void TestForm1::controlsStandAsDesigned_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("Image1") << "Image1" << QRect(0, 0, 713, 721);
+    // Static texts size themselves to their text: within a pixel of the design's extents.
+    QTest::newRow("Label1") << "Label1" << QRect(264, 16, 190, 34);
+    QTest::newRow("Label2") << "Label2" << QRect(144, 48, 424, 29);
+    QTest::newRow("Label3") << "Label3" << QRect(8, 8, 119, 13);
+    QTest::newRow("Button2") << "Button2" << QRect(600, 8, 107, 41);
+    for (int n = 1; n <= 5; ++n)
+        QTest::addRow("RadioGroup%d", n) << QString("RadioGroup%1").arg(n) << QRect(152, 80 + 120 * (n - 1), 417, 105);
+    QTest::newRow("Button1") << "Button1" << QRect(304, 672, 105, 41);
+    QTest::newRow("memo1") << "memo1" << QRect(416, 672, 289, 41);
+}
+
+void TestForm1::controlsStandAsDesigned()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, rect);
+    auto form = shownForm();
+    auto *control = form->widget()->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QCOMPARE(control->parentWidget(), form->widget());
+    QCOMPARE(control->pos(), rect.topLeft());
+    if (qobject_cast<StaticText *>(control)) {
+        QVERIFY2(qAbs(control->width() - rect.width()) <= 1, qPrintable(QString::number(control->width())));
+        QVERIFY2(qAbs(control->height() - rect.height()) <= 1, qPrintable(QString::number(control->height())));
+    } else {
+        QCOMPARE(control->size(), rect.size());
+    }
+    QCOMPARE(form->widget()->size(), QSize(713, 721));
+}
+
+void TestForm1::radioButtonsStandByTheGroupRule()
+{
+    auto form = shownForm();
+    for (RadioGroup *group : groups(*form)) {
+        const QList<int> tops{15, 36, 57, 78};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(group->buttons()[i]->geometry(), QRect(8, tops[i], 407, 21));
+    }
+}
+
+void TestForm1::radioButtonsFollowTheGroupsFont()
+{
+    auto form = shownForm();
+    RadioGroup *group = form->RadioGroup1;
+    group->setFont(designFont(FontDesign{"MS Sans Serif", 14}, 14)); // text height 16
+    QCOMPARE(group->buttons()[0]->geometry(), QRect(8, 17, 407, 21)); // (105 - 21) / 4
+    QCOMPARE(group->buttons()[3]->geometry(), QRect(8, 80, 407, 21));
+    group->resize(417, 129);
+    QCOMPARE(group->buttons()[3]->geometry(), QRect(8, 98, 407, 27));
+}
+
+void TestForm1::fontsAreTheDesignsCharacterHeights()
+{
+    auto form = shownForm();
+    struct Expected {
+        QWidget *control;
+        int pixels;
+        bool bold;
+    };
+    const Expected rows[] = {{form->Label1, 29, true},    {form->Label2, 24, true},  {form->Label3, 11, false},
+                             {form->Button2, 19, false},  {form->Button1, 19, false}, {form->RadioGroup1, 11, false},
+                             {form->RadioGroup5, 11, false}, {form->memo1, 11, false}};
+    for (const Expected &row : rows) {
+        const QFontInfo info(row.control->font());
+        QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(info.pixelSize(), row.pixels);
+        QCOMPARE(info.bold(), row.bold);
+    }
+    QCOMPARE(textHeight(form->font()), 13);
+}
+
+void TestForm1::coloursComeFromThePalette()
+{
+    auto form = shownForm();
+    const QPalette system = QApplication::palette();
+    const QImage shot = form->widget()->grab().toImage();
+    const QColor btnFace = system.color(QPalette::Button);
+    // Inside Label1's rectangle right of its text: the label's own white.
+    QCOMPARE(shot.pixelColor(form->Label1->geometry().topLeft() + QPoint(1, 1)), QColor(Qt::white));
+    // Label3's background is the window colour of text fields.
+    QCOMPARE(shot.pixelColor(form->Label3->geometry().bottomRight() - QPoint(0, 0)), system.color(QPalette::Base));
+    // Inside a group, between the frame and the buttons: button face.
+    QCOMPARE(shot.pixelColor(form->RadioGroup3->geometry().topLeft() + QPoint(4, 40)), btnFace);
+    QCOMPARE(form->Label2->textColour(), system.color(QPalette::WindowText));
+    QCOMPARE(form->memo1->palette().color(QPalette::Base), system.color(QPalette::Base));
+    QCOMPARE(form->memo1->frameShadow(), QFrame::Sunken);
+    QCOMPARE(form->memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(form->memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // Beyond the controls' extent the window's background shows.
+    form->resize(900, 900);
+    const QImage whole = form->grab().toImage();
+    QCOMPARE(whole.pixelColor(800, 800), btnFace);
+}
+
+void TestForm1::resizingMovesNothing()
+{
+    auto form = shownForm();
+    const auto geometries = [&] {
+        QList<QRect> g;
+        for (QWidget *w : form->widget()->findChildren<QWidget *>())
+            g.append(w->geometry());
+        return g;
+    };
+    const QList<QRect> before = geometries();
+    for (QSize size : {QSize(1200, 1000), QSize(300, 200), QSize(723, 756)}) {
+        form->resize(size);
+        QCoreApplication::processEvents();
+        QCOMPARE(geometries(), before);
+        QCOMPARE(form->widget()->pos(), QPoint(0, 0) - QPoint(form->horizontalScrollBar()->value(),
+                                                              form->verticalScrollBar()->value()));
+    }
+}
+
+void TestForm1::smallWindowScrolls()
+{
+    auto form = shownForm();
+    form->resize(713, 721);
+    QCoreApplication::processEvents();
+    QVERIFY(!form->horizontalScrollBar()->isVisible());
+    QVERIFY(!form->verticalScrollBar()->isVisible());
+    form->resize(400, 300);
+    QCoreApplication::processEvents();
+    QVERIFY(form->horizontalScrollBar()->isVisible());
+    QVERIFY(form->verticalScrollBar()->isVisible());
+    form->verticalScrollBar()->setValue(form->verticalScrollBar()->maximum());
+    QVERIFY(form->widget()->y() < 0);
+}
+
+void TestForm1::keyboard_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Selection>("chosen");
+    QTest::addColumn<int>("lines");
+    const Selection none{-1, -1, -1, -1, -1};
+    QTest::newRow("first focus") << "" << "Button2" << none << 0;
+    QTest::newRow("Tab skips groups with nothing chosen") << "Tab" << "Button1" << none << 0;
+    QTest::newRow("Tab to the result box") << "Tab Tab" << "memo1" << none << 0;
+    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab" << "Button2" << none << 0;
+    QTest::newRow("Shift+Tab backwards") << "Backtab" << "memo1" << none << 0;
+    QTest::newRow("Shift+Tab twice") << "Backtab Backtab" << "Button1" << none << 0;
+    QTest::newRow("arrow from a button reaches a group") << "Down" << "RadioGroup1/0" << none << 0;
+    QTest::newRow("arrow back from a button wraps") << "Up" << "memo1" << none << 0;
+    QTest::newRow("arrow in a group moves and chooses") << "Down Down" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << 0;
+    QTest::newRow("arrow wraps to the last option") << "Down Up" << "RadioGroup1/3" << Selection{3, -1, -1, -1, -1} << 0;
+    QTest::newRow("arrow wraps to the first option") << "Down Up Down" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
+    QTest::newRow("Space chooses") << "Down Space" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
+    QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
+    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "Button1" << Selection{0, -1, -1, -1, -1} << 0;
+    QTest::newRow("Shift+Tab back to the chosen option") << "Down Down Tab Backtab" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << 0;
+    QTest::newRow("Enter presses the focused button") << "Tab Return" << "Button1" << none << 1;
+    QTest::newRow("keypad Enter too") << "Tab Enter" << "Button1" << none << 1;
+    QTest::newRow("Space presses the focused button") << "Tab Space" << "Button1" << none << 1;
+    QTest::newRow("Enter on an option presses nothing") << "Down Space Return" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
+    QTest::newRow("Escape presses nothing") << "Tab Escape" << "Button1" << none << 0;
+    QTest::newRow("result box keeps Enter") << "Tab Tab Return" << "memo1" << none << 0;
+    QTest::newRow("result box keeps the arrows") << "Tab Tab Down Up" << "memo1" << none << 0;
+    QTest::newRow("arrow back from a button to the group before") << "Tab Up" << "RadioGroup5/0" << none << 0;
+    QTest::newRow("then arrows stay in that group") << "Tab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << 0;
+}
+
+void TestForm1::keyboard()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, focus);
+    QFETCH(Selection, chosen);
+    QFETCH(int, lines);
+    auto form = shownForm();
+    const QHash<QString, Qt::Key> names{{"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},
+                                        {"Down", Qt::Key_Down},     {"Space", Qt::Key_Space},     {"Return", Qt::Key_Return},
+                                        {"Enter", Qt::Key_Enter},   {"Escape", Qt::Key_Escape}};
+    for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
+        QWidget *target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, names.value(key), key == "Enter" ? Qt::KeypadModifier : Qt::NoModifier);
+    }
+    QCOMPARE(focusName(), focus);
+    QCOMPARE(selection(*form), chosen);
+    QCOMPARE(form->memo1->document()->blockCount() - 1, lines + (keys.endsWith("Tab Tab Return") ? 1 : 0));
+    QVERIFY(form->isVisible());
+}
+
+void TestForm1::layoutScalesAt120Dpi()
+{
+    auto form = shownForm(120);
+    QCOMPARE(textHeight(form->font()), 16);
+    QCOMPARE(form->Button2->geometry(), QRect(738, 10, 132, 50));
+    QCOMPARE(form->RadioGroup1->geometry(), QRect(187, 98, 513, 129));
+    QCOMPARE(form->RadioGroup1->buttons()[1]->geometry(), QRect(8, 44, 503, 27));
+    QCOMPARE(form->Image1->geometry(), QRect(0, 0, 878, 887));
+    QCOMPARE(QFontInfo(form->Button1->font()).pixelSize(), 23);
+    QCOMPARE(QFontInfo(form->Label1->font()).pixelSize(), 36);
+    QCOMPARE(form->Label3->pos(), QPoint(10, 10));
+    // The window's own outer size is not scaled.
+    QCOMPARE(form->size(), QSize(723, 756));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

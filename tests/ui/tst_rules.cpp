@@ -1,0 +1,138 @@
+// The window's rules that need no widget: each a table of cases.
+#include "ApplicationTitle.h"
+#include "DensityScaling.h"
+#include "DesignLook.h"
+#include "KeyboardRules.h"
+#include "RadioPlacement.h"
+
+#include <QtTest>
+
+class TestRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void applicationTitle_data();
+    void applicationTitle();
+    void radioPlacement_data();
+    void radioPlacement();
+    void densityScaling_data();
+    void densityScaling();
+    void mulDivRoundsHalvesAwayFromZero();
+    void nextStop_data();
+    void nextStop();
+};
+
+void TestRules::applicationTitle_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("installed program") << "/usr/bin/interfaces-quiz" << "interfaces-quiz";
+    QTest::newRow("cut at the first dot") << "/opt/QUIZ.App.v2" << "Quiz";
+    QTest::newRow("first letter kept") << "Project1.exe" << "Project1";
+    QTest::newRow("Cyrillic lower-cased") << "/home/u/ТЕСТ.bin" << "Тест";
+    QTest::newRow("dot in a directory only") << "/usr/lib.d/QuizApp" << "Quizapp";
+    QTest::newRow("name starting with a dot") << "/tmp/.quiz" << "";
+    QTest::newRow("first character outside the basic plane") << QString::fromUtf8("𝐐UIZ") << QString::fromUtf8("𝐐uiz");
+}
+
+void TestRules::applicationTitle()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(::applicationTitle(path), title);
+}
+
+void TestRules::radioPlacement_data()
+{
+    QTest::addColumn<QSize>("group");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<QList<int>>("tops");
+    QTest::addColumn<QSize>("button");
+    QTest::newRow("designed group at 96 dpi") << QSize(417, 105) << 13 << QList<int>{15, 36, 57, 78} << QSize(407, 21);
+    QTest::newRow("no remainder") << QSize(100, 106) << 13 << QList<int>{14, 36, 58, 80} << QSize(90, 22);
+    QTest::newRow("remainder 2 splits") << QSize(100, 104) << 13 << QList<int>{15, 36, 57, 78} << QSize(90, 21);
+    QTest::newRow("scaled group at 120 dpi") << QSize(513, 129) << 16 << QList<int>{17, 44, 71, 98} << QSize(503, 27);
+    QTest::newRow("group too small for its buttons") << QSize(20, 18) << 13 << QList<int>{14, 14, 14, 14} << QSize(10, 0);
+}
+
+void TestRules::radioPlacement()
+{
+    QFETCH(QSize, group);
+    QFETCH(int, textHeight);
+    QFETCH(QList<int>, tops);
+    QFETCH(QSize, button);
+    const QList<QRect> rects = radioButtonRects(group, textHeight, 4);
+    QCOMPARE(rects.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(rects[i].topLeft(), QPoint(8, tops[i]));
+        QCOMPARE(rects[i].size(), button);
+    }
+}
+
+void TestRules::densityScaling_data()
+{
+    // The default font's pixel height at a density, its text height in the stand-in font,
+    // and where that puts a control designed at 152, 80, 417 by 105.
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<QRect>("group");
+    QTest::newRow("96 dpi") << 96 << 11 << 13 << QRect(152, 80, 417, 105);
+    QTest::newRow("120 dpi") << 120 << 14 << 16 << QRect(187, 98, 513, 129);
+    QTest::newRow("144 dpi") << 144 << 17 << 20 << QRect(234, 123, 642, 162);
+}
+
+void TestRules::densityScaling()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, fontPixels);
+    QFETCH(int, textHeight);
+    QFETCH(QRect, group);
+    QCOMPARE(defaultFontPixels(11, dpi, 96), fontPixels);
+    QCOMPARE(::textHeight(designFont(FontDesign{"MS Sans Serif", 11}, fontPixels)), textHeight);
+    const LayoutScale scale(textHeight, 13);
+    QCOMPARE(scale.isIdentity(), dpi == 96);
+    QCOMPARE(scale(QRect(152, 80, 417, 105)), group);
+}
+
+void TestRules::mulDivRoundsHalvesAwayFromZero()
+{
+    QCOMPARE(mulDiv(11, 144, 96), 17); // 16.5
+    QCOMPARE(mulDiv(-11, 144, 96), -17);
+    QCOMPARE(mulDiv(11, 120, 96), 14); // 13.75
+    QCOMPARE(mulDiv(10, 7, 3), 23);    // 23.33
+    QCOMPARE(mulDiv(5, 5, 0), 0);
+}
+
+void TestRules::nextStop_data()
+{
+    QTest::addColumn<QList<bool>>("stops");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<int>("next");
+    const QList<bool> start{true, false, false, false, false, false, true, true}; // nothing chosen
+    const QList<bool> chosen3{true, false, false, true, false, false, true, true};
+    QTest::newRow("first stop when nothing has focus") << start << -1 << true << 0;
+    QTest::newRow("last stop backwards from nothing") << start << -1 << false << 7;
+    QTest::newRow("skips groups with nothing chosen") << start << 0 << true << 6;
+    QTest::newRow("wraps forwards") << start << 7 << true << 0;
+    QTest::newRow("wraps backwards") << start << 0 << false << 7;
+    QTest::newRow("from a group with nothing chosen") << start << 2 << true << 6;
+    QTest::newRow("a chosen group joins") << chosen3 << 0 << true << 3;
+    QTest::newRow("back to the chosen group") << chosen3 << 6 << false << 3;
+    QTest::newRow("the only stop") << QList<bool>{false, true, false} << 1 << true << 1;
+    QTest::newRow("no stop at all") << QList<bool>{false, false} << 0 << true << -1;
+    QTest::newRow("empty") << QList<bool>{} << -1 << true << -1;
+}
+
+void TestRules::nextStop()
+{
+    QFETCH(QList<bool>, stops);
+    QFETCH(int, from);
+    QFETCH(bool, forward);
+    QFETCH(int, next);
+    QCOMPARE(::nextStop(stops, from, forward), next);
+}
+
+QTEST_MAIN(TestRules)
+#include "tst_rules.moc"
