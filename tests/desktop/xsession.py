@@ -142,7 +142,7 @@ class Quiz:
         wait_for(lambda: self.mapped(), what="the window to be mapped")
 
     def _find_window(self):
-        out = subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid), "--name", f"^{TITLE}$"],
+        out = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid), "--name", f"^{TITLE}$"],
                              env=self.session.env(), capture_output=True, text=True).stdout.split()
         if self.proc.poll() is not None:
             raise AssertionError(f"quiz exited early with {self.proc.returncode}")

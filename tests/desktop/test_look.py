@@ -1,0 +1,129 @@
+"""Where the window and its controls stand on a real desktop, and how the keyboard drives it."""
+import sys
+import time
+import unittest
+
+from xsession import DESIGN_FRAME, XSession, wait_for
+
+BINARY = sys.argv.pop(1)
+sys.argv.pop(1)
+WHITE = (255, 255, 255)
+
+
+def dark_pixels(image):
+    return sum(1 for i in range(0, len(image.raw), 3) if sum(image.raw[i:i + 3]) < 300)
+
+
+class WithWindowManager(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def start(self):
+        quiz = self.x.launch(BINARY)
+        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
+        quiz.focus()
+        time.sleep(0.2)
+        return quiz
+
+    def client_shot(self, quiz):
+        x, y, w, h = quiz.client_geometry()
+        return self.x.screenshot().crop(x, y, w, h)
+
+    def test_frame_stands_at_its_designed_place_and_size(self):
+        quiz = self.start()
+        self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+
+    def test_controls_stand_where_the_design_puts_them(self):
+        quiz = self.start()
+        shot = self.client_shot(quiz)
+        background = shot.pixel(717, 300)  # right of the controls' extent: the window's own colour
+        samples = {
+            "inside the title's rectangle": ((265, 17), WHITE),
+            "above the title's last letter, still its rectangle": ((453, 17), WHITE),
+            "inside the subtitle's rectangle": ((145, 49), WHITE),
+            "inside the credit line's rectangle": ((9, 9), WHITE),
+            "inside a group, left of its buttons": ((154, 150), background),
+            "inside the last group": ((566, 660), background),
+            "inside the result box": ((600, 700), WHITE),
+        }
+        for what, ((x, y), colour) in samples.items():
+            with self.subTest(what):
+                self.assertEqual(shot.pixel(x, y), colour)
+        # The controls' extent ends at 713 by 721: beyond it only the window's background.
+        self.assertEqual({shot.pixel(x, y) for x in range(713, 721) for y in range(0, 731, 7)}, {background})
+        self.assertEqual({shot.pixel(x, y) for x in range(0, 713, 7) for y in range(722, 731)}, {background})
+
+    def test_enter_on_the_first_focus_hides(self):
+        for key in ("Return", "space"):
+            with self.subTest(key):
+                quiz = self.start()
+                quiz.key(key)
+                wait_for(lambda: not quiz.mapped(), what="the window to hide")
+                self.assertTrue(quiz.alive())
+
+    def test_tab_cycle_right_after_start(self):
+        # Three stops: "Закрыть", "Проверить", the result box; the fourth Tab is back on "Закрыть".
+        for keys in (["Tab", "Tab", "Tab"], ["shift+Tab", "shift+Tab", "shift+Tab"]):
+            with self.subTest(keys=keys):
+                quiz = self.start()
+                quiz.key(*keys, "Return")
+                wait_for(lambda: not quiz.mapped(), what="the window to hide")
+
+    def test_first_tab_reaches_the_check_button(self):
+        quiz = self.start()
+        memo = (416 + 4, 672 + 4, 289 - 8, 41 - 8)
+        before = dark_pixels(self.client_shot(quiz).crop(*memo))
+        quiz.key("Tab", "Return")
+        time.sleep(0.3)
+        self.assertTrue(quiz.mapped())
+        self.assertGreater(dark_pixels(self.client_shot(quiz).crop(*memo)), before + 50)
+
+    def test_resizing_moves_nothing_and_small_windows_scroll(self):
+        quiz = self.start()
+        full = self.client_shot(quiz)
+        self.x.xdotool("windowsize", "--sync", quiz.window, "500", "400")
+        time.sleep(0.3)
+        small = self.client_shot(quiz)
+        self.assertEqual((small.width, small.height), (500, 400))
+        # Scroll bars take a strip at the right and the bottom; everything else stands still.
+        strip = 30
+        self.assertTrue(small.crop(0, 0, 500 - strip, 400 - strip).raw == full.crop(0, 0, 500 - strip, 400 - strip).raw,
+                        "the controls moved")
+        self.assertTrue(small.crop(500 - 8, 0, 8, 380).raw != full.crop(500 - 8, 0, 8, 380).raw, "no vertical scroll bar")
+        self.assertTrue(small.crop(0, 400 - 8, 480, 8).raw != full.crop(0, 400 - 8, 480, 8).raw, "no horizontal scroll bar")
+
+        self.x.xdotool("windowsize", "--sync", quiz.window, "1000", "900")
+        time.sleep(0.3)
+        large = self.client_shot(quiz)
+        self.assertTrue(large.crop(0, 0, 713, 721).raw == full.crop(0, 0, 713, 721).raw, "the controls moved")
+        background = full.pixel(717, 300)
+        self.assertEqual({large.pixel(x, y) for x in range(713, 1000, 11) for y in range(0, 900, 13)}, {background})
+
+
+class WithoutWindowManager(unittest.TestCase):
+    def test_outer_size_is_the_client_size(self):
+        with XSession(window_manager=False) as x:
+            quiz = x.launch(BINARY)
+            self.assertEqual(quiz.client_geometry(), DESIGN_FRAME)
+
+
+class At120Dpi(unittest.TestCase):
+    def test_layout_scales_with_the_text_height_and_the_frame_does_not(self):
+        with XSession(dpi=120) as x:
+            quiz = x.launch(BINARY)
+            self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+            cx, cy, w, h = quiz.client_geometry()
+            shot = x.screenshot().crop(cx, cy, w, h)
+            # The title now starts at 325, 20 and reaches past 540; at 96 dpi it ends at 454.
+            self.assertEqual(shot.pixel(326, 21), WHITE)
+            self.assertEqual(shot.pixel(540, 24), WHITE)
+            self.assertNotEqual(shot.pixel(265, 17), WHITE)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
