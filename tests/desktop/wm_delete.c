@@ -29,8 +29,11 @@ int main(int argc, char **argv)
     e.type = atom(c, "WM_PROTOCOLS");
     e.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
     e.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&e);
-    xcb_flush(c);
+    xcb_generic_error_t *error =
+        xcb_request_check(c, xcb_send_event_checked(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, (const char *)&e));
+    if (error)
+        fprintf(stderr, "sending failed: X error %d\n", error->error_code);
+    free(error);
     xcb_disconnect(c);
-    return 0;
+    return error ? 1 : 0;
 }
