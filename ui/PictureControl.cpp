@@ -1,7 +1,7 @@
 #include "PictureControl.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
 {
@@ -9,13 +9,27 @@ PictureControl::PictureControl(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PictureControl::setJpeg(const QByteArray &data)
+{
+    m_data = data;
+    m_header = readJpegHeader(data);
+    m_bitmap = QImage();
+    m_decoded = false;
+    update();
+}
+
 void PictureControl::paintEvent(QPaintEvent *event)
 {
+    if (!m_decoded && m_header.isValid()) {
+        m_decoded = true;
+        ++m_decodes;
+        m_bitmap = decodeJpeg(m_data, depth());
+    }
     QPainter painter(this);
-    const QRect pictureRect = m_bitmap.isNull() ? QRect() : m_bitmap.rect() & rect();
-    if (!pictureRect.isEmpty())
-        painter.drawImage(event->rect() & pictureRect, m_bitmap, event->rect() & pictureRect);
-    const QRegion uncovered = QRegion(event->rect()) - pictureRect;
-    for (const QRect &r : uncovered)
+    const QRect pictureRect = m_bitmap.rect() & rect();
+    const QRect exposed = event->rect() & pictureRect;
+    if (!exposed.isEmpty())
+        painter.drawImage(exposed, m_bitmap, exposed);
+    for (const QRect &r : QRegion(event->rect()) - pictureRect)
         painter.fillRect(r, palette().color(QPalette::Window));
 }

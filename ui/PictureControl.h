@@ -1,19 +1,33 @@
 #pragma once
 
+#include "JpegDecoder.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QWidget>
 
-// The backdrop: draws its picture at natural size from its top-left corner, clipped to the
-// control, and paints the window's background where there is no picture.
+// The backdrop: holds the picture's JPEG data, decodes it on the first paint and keeps the
+// bitmap for every later one, and draws it at natural size from its top-left corner,
+// clipped to the control. Where there is no picture it paints the window's background.
 class PictureControl : public QWidget
 {
     Q_OBJECT
 public:
     explicit PictureControl(QWidget *parent = nullptr);
 
+    // Takes the data and reads only its header.
+    void setJpeg(const QByteArray &data);
+    JpegHeader header() const { return m_header; }
+    const QImage &bitmap() const { return m_bitmap; }
+    int decodeCount() const { return m_decodes; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QByteArray m_data;
+    JpegHeader m_header;
     QImage m_bitmap;
+    bool m_decoded = false;
+    int m_decodes = 0;
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QResource>
 #include <QScreen>
 
 #include <algorithm>
@@ -26,8 +27,11 @@ QString utf8(const char *text) { return QString::fromUtf8(text); }
 QWidget *createControl(const ControlDesign &row, QWidget *parent)
 {
     switch (row.kind) {
-    case ControlKind::Picture:
-        return new PictureControl(parent);
+    case ControlKind::Picture: {
+        auto *picture = new PictureControl(parent);
+        picture->setJpeg(QResource(utf8(row.text)).uncompressedData());
+        return picture;
+    }
     case ControlKind::StaticText:
         return new StaticText(utf8(row.text), parent);
     case ControlKind::PushButton:

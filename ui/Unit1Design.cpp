@@ -18,7 +18,7 @@ const WindowDesign Form1Window{
 // clang-format off
 const std::array<ControlDesign, 12> Form1Controls{{
 //   name           kind            text                                q  left  top  width height font           text colour    background  tab
-    {"Image1",      K::Picture,     nullptr,                            0,   0,   0,  713, 721, ParentFont,     C::Default,    C::Default, -1},
+    {"Image1",      K::Picture,     ":/assets/background.jpg",          0,   0,   0,  713, 721, ParentFont,     C::Default,    C::Default, -1},
     {"Label1",      K::StaticText,  "ИНТЕРФЕСЫ",                        0, 264,  16,  190,  34, ArialTitle,     C::WindowText, C::White,   -1},
     {"Label2",      K::StaticText,  "Тест по дициплине \"Информатика\"",0, 144,  48,  424,  29, ArialSubtitle,  C::None,       C::Window,  -1},
     {"Label3",      K::StaticText,  "Разработчик Тарлин Н.",            0,   8,   8,  119,  13, ParentFont,     C::WindowText, C::Window,  -1},

@@ -29,7 +29,7 @@ struct FontDesign {
 struct ControlDesign {
     const char *name;
     ControlKind kind;
-    const char *text;  // nullptr where the control has none
+    const char *text;  // nullptr where the control has none; a picture names its resource
     int question;      // 1..5 for a question group, 0 otherwise
     int left, top, width, height;
     FontDesign font;

@@ -1,0 +1,235 @@
+// The background picture: libjpeg decoding, broken data, and decoding only once.
+#include "JpegDecoder.h"
+#include "PictureControl.h"
+#include "RadioGroup.h"
+#include "ResultBox.h"
+#include "Unit1.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResource>
+#include <QtTest>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+QByteArray asset() { return QResource(QStringLiteral(":/assets/background.jpg")).uncompressedData(); }
+
+// libjpeg used directly, the way its own example does, with the same settings: the
+// reference the decoder's pixels must equal.
+struct Reference {
+    int width = 0, height = 0, colours = 0;
+    std::vector<unsigned char> pixels; // RGB triplets, or palette indices when quantised
+    std::vector<QRgb> palette;
+};
+
+Reference referenceDecode(const QByteArray &data, bool quantise)
+{
+    Reference ref;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), data.size());
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.out_color_space = JCS_RGB;
+    if (quantise) {
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = 236;
+    }
+    jpeg_start_decompress(&cinfo);
+    ref.width = int(cinfo.output_width);
+    ref.height = int(cinfo.output_height);
+    const int stride = ref.width * cinfo.output_components;
+    ref.pixels.resize(size_t(stride) * ref.height);
+    if (quantise) {
+        ref.colours = cinfo.actual_number_of_colors;
+        for (int i = 0; i < ref.colours; ++i)
+            ref.palette.push_back(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = ref.pixels.data() + size_t(stride) * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return ref;
+}
+
+// Offset of the first byte of entropy-coded data: just after the SOS segment.
+qsizetype scanStart(const QByteArray &jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    const int length = (uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]);
+    return sos + 2 + length;
+}
+
+} // namespace
+
+class TestPicture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void assetIsTheDesignedKindOfJpeg();
+    void decodesAtFullColour();
+    void quantisesOnEightBitDisplays();
+    void brokenDataGivesNoPicture_data();
+    void brokenDataGivesNoPicture();
+    void decodesOnceOnFirstPaint();
+    void brokenPictureLeavesTheWindowWorking();
+};
+
+void TestPicture::assetIsTheDesignedKindOfJpeg()
+{
+    const QByteArray data = asset();
+    QVERIFY(qAbs(data.size() - 81280) <= 81280 * 15 / 100);
+    QVERIFY(data.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x01\x00\x60\x00\x60\x00\x00", 20)));
+    QCOMPARE(data.mid(20, 2), QByteArray("\xFF\xE1", 2)); // Exif right after JFIF
+    QCOMPARE(data.mid(24, 4), QByteArray("Exif"));
+    QCOMPARE(data.count(QByteArray("\xFF\xDB", 2)), 2); // quantisation tables, one each
+    QCOMPARE(data.count(QByteArray("\xFF\xC4", 2)), 4); // Huffman tables
+    QCOMPARE(data.count(QByteArray("\xFF\xC0", 2)), 1); // baseline sequential DCT
+    const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
+    QCOMPARE(int(uchar(data[sof + 4])), 8);                                // bits per sample
+    QCOMPARE((uchar(data[sof + 5]) << 8) | uchar(data[sof + 6]), 722);     // height
+    QCOMPARE((uchar(data[sof + 7]) << 8) | uchar(data[sof + 8]), 1213);    // width
+    QCOMPARE(int(uchar(data[sof + 9])), 3);                                // components
+    QCOMPARE(int(uchar(data[sof + 11])), 0x22);                            // Y sampled 2 by 2
+    QCOMPARE(int(uchar(data[sof + 14])), 0x11);
+    const JpegHeader header = readJpegHeader(data);
+    QCOMPARE(header.size, QSize(1213, 722));
+    QCOMPARE(header.colourSpace, int(JCS_YCbCr));
+}
+
+void TestPicture::decodesAtFullColour()
+{
+    const QByteArray data = asset();
+    const QImage image = decodeJpeg(data, 24);
+    QCOMPARE(image.size(), QSize(1213, 722));
+    QCOMPARE(image.format(), QImage::Format_RGB32);
+    const Reference ref = referenceDecode(data, false);
+    for (int y = 0; y < ref.height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        const unsigned char *rgb = ref.pixels.data() + size_t(y) * ref.width * 3;
+        for (int x = 0; x < ref.width; ++x, rgb += 3) {
+            if (line[x] != qRgb(rgb[0], rgb[1], rgb[2]))
+                QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+}
+
+void TestPicture::quantisesOnEightBitDisplays()
+{
+    const QByteArray data = asset();
+    for (int depth : {8, 4, 1}) {
+        const QImage image = decodeJpeg(data, depth);
+        QCOMPARE(image.format(), QImage::Format_Indexed8);
+        QCOMPARE(image.size(), QSize(1213, 722));
+        const Reference ref = referenceDecode(data, true);
+        QVERIFY(ref.colours <= 236);
+        QCOMPARE(image.colorCount(), ref.colours);
+        QCOMPARE(image.colorTable(), QList<QRgb>(ref.palette.begin(), ref.palette.end()));
+        for (int y = 0; y < ref.height; ++y)
+            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + ref.width,
+                               ref.pixels.data() + size_t(y) * ref.width));
+    }
+}
+
+void TestPicture::brokenDataGivesNoPicture_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("headerReadable");
+    const QByteArray good = asset();
+    const qsizetype scan = scanStart(good);
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("start of image only") << good.left(2) << false;
+    QTest::newRow("cut in the Exif block") << good.left(40) << false;
+    QTest::newRow("cut before the scan") << good.left(scan - 4) << true; // the size is known by then
+    QTest::newRow("cut just into the scan") << good.left(scan + 10) << true;
+    QTest::newRow("cut halfway") << good.left(good.size() / 2) << true;
+    QTest::newRow("cut before the end marker") << good.left(good.size() - 2) << true;
+    const qsizetype sof = good.indexOf(QByteArray("\xFF\xC0", 2));
+    QByteArray lossless = good;
+    lossless[sof + 1] = char(0xC3);
+    QTest::newRow("frame header of an unsupported coding") << lossless << false;
+    QByteArray zeroWidth = good;
+    zeroWidth[sof + 7] = 0, zeroWidth[sof + 8] = 0;
+    QTest::newRow("zero width") << zeroWidth << false;
+    QByteArray sixteenBits = good;
+    sixteenBits[sof + 4] = 16;
+    QTest::newRow("16 bits per sample") << sixteenBits << false;
+    QByteArray noTables = good;
+    noTables.replace(QByteArray("\xFF\xDB", 2), QByteArray("\xFF\xFE", 2)); // quantisation tables become comments
+    QTest::newRow("quantisation tables missing") << noTables << true;
+    QByteArray entropy = good;
+    for (qsizetype i = scan + 5000; i < scan + 5400; ++i)
+        entropy[i] = char(uchar(entropy[i]) ^ 0x5A);
+    QTest::newRow("corrupted entropy data") << entropy << true;
+    QByteArray markerInScan = good;
+    markerInScan[scan + 3000] = char(0xFF), markerInScan[scan + 3001] = char(0xD9);
+    QTest::newRow("end marker inside the scan") << markerInScan << true;
+    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) << false;
+    QTest::newRow("text") << QByteArray("Тест по дициплине").repeated(100) << false;
+}
+
+void TestPicture::brokenDataGivesNoPicture()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, headerReadable);
+    QCOMPARE(readJpegHeader(data).isValid(), headerReadable);
+    QVERIFY(decodeJpeg(data, 24).isNull());
+    QVERIFY(decodeJpeg(data, 8).isNull());
+}
+
+void TestPicture::decodesOnceOnFirstPaint()
+{
+    TForm1 form(96);
+    PictureControl *picture = form.Image1;
+    QCOMPARE(picture->header().size, QSize(1213, 722));
+    QCOMPARE(picture->decodeCount(), 0); // building the window read the header only
+    QVERIFY(picture->bitmap().isNull());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(picture->decodeCount(), 1);
+    QCOMPARE(picture->bitmap().size(), QSize(1213, 722));
+    picture->repaint();
+    form.resize(400, 300);
+    form.repaint();
+    form.resize(1000, 900);
+    form.repaint();
+    form.hide();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.widget()->repaint();
+    QCoreApplication::processEvents();
+    QCOMPARE(picture->decodeCount(), 1);
+    // What it paints is the picture's top-left 713 by 721 pixels, unscaled.
+    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.size(), QSize(713, 721));
+    QCOMPARE(shot, picture->bitmap().copy(0, 0, 713, 721));
+}
+
+void TestPicture::brokenPictureLeavesTheWindowWorking()
+{
+    TForm1 form(96);
+    form.Image1->setJpeg(asset().left(30000));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_COMPARE(form.Image1->decodeCount(), 1);
+    QVERIFY(form.Image1->bitmap().isNull());
+    const QImage shot = form.Image1->grab().toImage();
+    QCOMPARE(shot.pixelColor(300, 700), form.palette().color(QPalette::Window));
+    QTest::mouseClick(form.RadioGroup4->buttons()[3], Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QCOMPARE(form.memo1->toPlainText(), QStringLiteral("Ответил верно на 1 из 5-и вопросов\n"));
+}
+
+QTEST_MAIN(TestPicture)
+#include "tst_picture.moc"

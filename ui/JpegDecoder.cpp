@@ -1,0 +1,133 @@
+#include "JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace {
+
+constexpr quint64 MaxPixels = quint64(1) << 26;
+
+// libjpeg's own error handler exits the process; this one jumps back to the caller.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
+}
+
+// Warnings are counted (num_warnings) but neither printed nor fatal; trace messages likewise.
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    if (level < 0)
+        ++cinfo->err->num_warnings;
+}
+
+void outputMessage(j_common_ptr) {}
+
+void installErrorManager(jpeg_decompress_struct &cinfo, ErrorManager &errors)
+{
+    cinfo.err = jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = errorExit;
+    errors.pub.emit_message = emitMessage;
+    errors.pub.output_message = outputMessage;
+}
+
+void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
+{
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+}
+
+// Kept apart from decodeJpeg() so that no local with a destructor lives in the frame that
+// setjmp() returns to twice; the image is the caller's.
+bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    installErrorManager(cinfo, errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    if (data.isEmpty())
+        ERREXIT(&cinfo, JERR_INPUT_EMPTY);
+    setSource(cinfo, data);
+    jpeg_read_header(&cinfo, TRUE);
+
+    cinfo.scale_num = cinfo.scale_denom = 1;
+    cinfo.dct_method = JDCT_ISLOW;
+    cinfo.do_fancy_upsampling = TRUE;
+    const bool quantise = displayDepth <= 8;
+    if (quantise) {
+        cinfo.out_color_space = JCS_RGB;
+        cinfo.quantize_colors = TRUE;
+        cinfo.desired_number_of_colors = QuantisedColours;
+        cinfo.two_pass_quantize = TRUE;
+        cinfo.dither_mode = JDITHER_FS;
+    } else {
+        // The byte order of QImage::Format_RGB32 in memory; libjpeg-turbo fills X with 0xFF.
+        cinfo.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+    }
+    // Far beyond any picture of the quiz; keeps a forged header from claiming gigabytes.
+    if (quint64(cinfo.image_width) * cinfo.image_height > MaxPixels)
+        ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
+    jpeg_start_decompress(&cinfo);
+
+    image = QImage(int(cinfo.output_width), int(cinfo.output_height),
+                   quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    if (image.isNull())
+        ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    if (quantise) {
+        QList<QRgb> palette;
+        for (int i = 0; i < cinfo.actual_number_of_colors; ++i)
+            palette.append(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
+        image.setColorTable(palette);
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    // Truncated or corrupt data only draws warnings; such a picture is not the picture.
+    const bool clean = errors.pub.num_warnings == 0;
+    jpeg_destroy_decompress(&cinfo);
+    return clean;
+}
+
+} // namespace
+
+JpegHeader readJpegHeader(const QByteArray &data)
+{
+    JpegHeader header;
+    if (data.isEmpty())
+        return header;
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    installErrorManager(cinfo, errors);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return JpegHeader();
+    }
+    jpeg_create_decompress(&cinfo);
+    setSource(cinfo, data);
+    jpeg_read_header(&cinfo, TRUE);
+    header.size = QSize(int(cinfo.image_width), int(cinfo.image_height));
+    header.colourSpace = cinfo.jpeg_color_space;
+    jpeg_destroy_decompress(&cinfo);
+    return header;
+}
+
+QImage decodeJpeg(const QByteArray &data, int displayDepth)
+{
+    QImage image;
+    if (!decodeInto(data, displayDepth, image))
+        return QImage();
+    return image;
+}
