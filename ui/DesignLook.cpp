@@ -20,7 +20,10 @@ QFont designFont(const FontDesign &font, int pixelHeight)
     f.setPixelSize(pixelHeight);
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferFullHinting);
+    // Text is set without kerning or ligatures, as the design measured it; shaping stays on
+    // only for the scripts that need it.
     f.setKerning(false);
+    f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
 }
 

@@ -1,0 +1,111 @@
+// Google Benchmark, offscreen: the cost of one check as the result box grows, a long run of
+// checks, and decoding the picture next to a bare libjpeg-turbo decode of the same bytes.
+#include "JpegDecoder.h"
+#include "ResultBox.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QResource>
+
+#include <benchmark/benchmark.h>
+
+#include <jpeglib.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray picture() { return QResource(QStringLiteral(":/assets/background.jpg")).uncompressedData(); }
+
+std::unique_ptr<TForm1> formWithLines(int lines)
+{
+    auto form = std::make_unique<TForm1>(96);
+    form->show();
+    for (int i = 0; i < lines; ++i)
+        form->memo1->addLine(QStringLiteral("Ответил верно на 0 из 5-и вопросов"));
+    QCoreApplication::processEvents();
+    return form;
+}
+
+// One press of "Проверить" when the box already holds range(0) lines.
+void BM_Check(benchmark::State &state)
+{
+    auto form = formWithLines(int(state.range(0)));
+    for (auto _ : state)
+        form->Button1Click();
+    state.counters["lines"] = double(state.range(0));
+}
+BENCHMARK(BM_Check)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// 100 000 checks in a row on a fresh window.
+void BM_HundredThousandChecks(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = formWithLines(0);
+        state.ResumeTiming();
+        for (int i = 0; i < 100000; ++i)
+            form->Button1Click();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HundredThousandChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DecodePicture(benchmark::State &state)
+{
+    const QByteArray data = picture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeJpeg(data, 24));
+}
+BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
+
+// libjpeg-turbo alone: the same bytes and settings into a plain buffer, errors left to libjpeg.
+void BM_BareLibjpegDecode(benchmark::State &state)
+{
+    const QByteArray data = picture();
+    for (auto _ : state) {
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), data.size());
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.dct_method = JDCT_ISLOW;
+        cinfo.do_fancy_upsampling = TRUE;
+        cinfo.out_color_space = JCS_EXT_BGRX;
+        jpeg_start_decompress(&cinfo);
+        // A new bitmap each time, as a picture that is decoded has to have.
+        const size_t stride = size_t(cinfo.output_width) * 4;
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * cinfo.output_height]);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+}
+BENCHMARK(BM_BareLibjpegDecode)->Unit(benchmark::kMillisecond);
+
+void BM_DecodePictureQuantised(benchmark::State &state)
+{
+    const QByteArray data = picture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeJpeg(data, 8));
+}
+BENCHMARK(BM_DecodePictureQuantised)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/python3
+"""Start-up, memory and idle figures of the quiz against a minimal Qt Widgets program.
+
+    bench/startup.py BUILD-DIR [RUNS]
+
+Both programs run alternately on one Xvfb with openbox: from exec until the window is mapped
+and painted, then closed by WM_DELETE_WINDOW until the process has exited. Medians of RUNS
+each (default 15), their ratio, and the peak resident memory of each. Then the quiz is hidden
+with "Закрыть" and watched for 10 seconds: CPU time and wake-ups of its threads.
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "desktop"))
+from xsession import XSession, wait_for  # noqa: E402
+
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+probe = os.path.join(build, "bench", "startup_probe")
+programs = {
+    "quiz": [os.path.join(build, "interfaces-quiz")],
+    "minimal Qt": [os.path.join(build, "bench", "bench_minimal")],
+}
+POINT = ("50", "400")  # a client pixel both programs paint light
+
+
+def wakeups(pid):
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
+with XSession() as x:
+    results = {name: [] for name in programs}
+    for _ in range(2):  # warm the caches, not counted
+        for cmd in programs.values():
+            subprocess.run([probe, *POINT, *cmd], env=x.env(), capture_output=True, check=True)
+    for _ in range(runs):
+        for name, cmd in programs.items():
+            out = subprocess.run([probe, *POINT, *cmd], env=x.env(), capture_output=True, text=True,
+                                 check=True).stdout.split()
+            results[name].append((float(out[0]), float(out[1]), int(out[2]), int(out[3])))
+
+    quiz, floor = results["quiz"], results["minimal Qt"]
+    med = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs),
+                  max(r[2] for r in rs)) for name, rs in results.items()}
+    print(f"\nStart-up on Xvfb + openbox, {runs} alternating runs each (medians)\n")
+    print("| program | exec to painted | exec to exited | peak RSS |")
+    print("|---|---|---|---|")
+    for name, (shown, total, rss) in med.items():
+        print(f"| {name} | {shown:.1f} ms | {total:.1f} ms | {rss / 1024:.1f} MiB |")
+    print(f"| ratio quiz / minimal | {med['quiz'][0] / med['minimal Qt'][0]:.2f} | "
+          f"{med['quiz'][1] / med['minimal Qt'][1]:.2f} | "
+          f"+{(med['quiz'][2] - med['minimal Qt'][2]) / 1024:.1f} MiB |")
+    print(f"\nexit statuses: quiz {sorted(set(r[3] for r in quiz))}, minimal {sorted(set(r[3] for r in floor))}")
+
+    q = x.launch(programs["quiz"][0])
+    q.click(653, 28)
+    wait_for(lambda: not q.mapped(), what="the window to hide")
+    time.sleep(0.5)
+    ticks, wakes = q.cpu_ticks(), wakeups(q.proc.pid)
+    time.sleep(10)
+    ticks, wakes = q.cpu_ticks() - ticks, wakeups(q.proc.pid) - wakes
+    print("\nHidden for 10 s\n")
+    print("| CPU time | thread wake-ups |")
+    print("|---|---|")
+    print(f"| {ticks * 1000 // os.sysconf('SC_CLK_TCK')} ms | {wakes} |")
+    q.signal(15)
+    q.wait()
