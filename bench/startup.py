@@ -23,6 +23,7 @@ probe = os.path.join(build, "bench", "startup_probe")
 programs = {
     "quiz": [os.path.join(build, "interfaces-quiz")],
     "minimal Qt": [os.path.join(build, "bench", "bench_minimal")],
+    "minimal Qt with text": [os.path.join(build, "bench", "bench_minimal"), "--text"],
 }
 POINT = ("50", "400")  # a client pixel both programs paint light
 
@@ -48,7 +49,6 @@ with XSession() as x:
                                  check=True).stdout.split()
             results[name].append((float(out[0]), float(out[1]), int(out[2]), int(out[3])))
 
-    quiz, floor = results["quiz"], results["minimal Qt"]
     med = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs),
                   max(r[2] for r in rs)) for name, rs in results.items()}
     print(f"\nStart-up on Xvfb + openbox, {runs} alternating runs each (medians)\n")
@@ -56,10 +56,11 @@ with XSession() as x:
     print("|---|---|---|---|")
     for name, (shown, total, rss) in med.items():
         print(f"| {name} | {shown:.1f} ms | {total:.1f} ms | {rss / 1024:.1f} MiB |")
-    print(f"| ratio quiz / minimal | {med['quiz'][0] / med['minimal Qt'][0]:.2f} | "
-          f"{med['quiz'][1] / med['minimal Qt'][1]:.2f} | "
-          f"+{(med['quiz'][2] - med['minimal Qt'][2]) / 1024:.1f} MiB |")
-    print(f"\nexit statuses: quiz {sorted(set(r[3] for r in quiz))}, minimal {sorted(set(r[3] for r in floor))}")
+    for floor in ("minimal Qt", "minimal Qt with text"):
+        print(f"| ratio quiz / {floor} | {med['quiz'][0] / med[floor][0]:.2f} | "
+              f"{med['quiz'][1] / med[floor][1]:.2f} | "
+              f"+{(med['quiz'][2] - med[floor][2]) / 1024:.1f} MiB |")
+    print("\nexit statuses: " + ", ".join(f"{name} {sorted(set(r[3] for r in rs))}" for name, rs in results.items()))
 
     q = x.launch(programs["quiz"][0])
     q.click(653, 28)

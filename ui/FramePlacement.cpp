@@ -103,11 +103,8 @@ private:
 
 } // namespace
 
-void placeWindowFrame(QWidget *window, const QRect &outer)
+FramePlacement::FramePlacement(QWidget *window) : m_window(window)
 {
-    window->move(outer.topLeft()); // a program-set position: the frame's top-left corner
-    window->resize(outer.size());
-
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
     if (!c)
@@ -115,26 +112,34 @@ void placeWindowFrame(QWidget *window, const QRect &outer)
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     if (!windowManagerRunning(c, root))
         return;
-
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    m_connection = c;
+    m_extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
     xcb_client_message_event_t request = {};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
-    request.window = id;
+    request.window = xcb_window_t(window->winId());
     request.type = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(c);
+}
 
-    // The window manager answers within a few milliseconds; do not hold the start longer.
+void FramePlacement::place(const QRect &outer)
+{
+    if (!m_connection) {
+        m_window->move(outer.topLeft()); // a program-set position: the frame's top-left corner
+        m_window->resize(outer.size());
+        return;
+    }
+    // The window manager has usually answered while the window was built; wait a little if not.
+    const xcb_window_t id = xcb_window_t(m_window->winId());
     std::optional<QMargins> frame;
     const QDeadlineTimer deadline(200);
-    while (!(frame = frameExtents(c, id, extents)) && !deadline.hasExpired())
+    while (!(frame = frameExtents(m_connection, id, m_extentsAtom)) && !deadline.hasExpired())
         QThread::usleep(500);
     const QMargins assumed = frame.value_or(QMargins());
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
-    window->setGeometry(QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()),
-                              clientSizeFor(outer.size(), assumed)));
-    new FrameWatcher(window, outer, assumed, c, extents);
+    m_window->setGeometry(QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()),
+                                clientSizeFor(outer.size(), assumed)));
+    new FrameWatcher(m_window, outer, assumed, m_connection, m_extentsAtom);
 }

@@ -10,7 +10,19 @@ class QWidget;
 // draw (_NET_REQUEST_FRAME_EXTENTS), so the client size is right from the first frame;
 // should the frame still turn out different, the size is mended once it is known. With no
 // window manager the outer size is the client size.
-void placeWindowFrame(QWidget *window, const QRect &outer);
+class FramePlacement
+{
+public:
+    // Asks the window manager at once, so that its answer arrives while the window is built.
+    explicit FramePlacement(QWidget *window);
+    // Gives the window its outer geometry; call before showing it.
+    void place(const QRect &outer);
+
+private:
+    QWidget *m_window;
+    struct xcb_connection_t *m_connection = nullptr;
+    quint32 m_extentsAtom = 0;
+};
 
 // The client size that gives the outer size with the given frame.
 QSize clientSizeFor(QSize outer, const QMargins &frame);

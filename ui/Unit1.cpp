@@ -71,6 +71,7 @@ void applyColours(QWidget *control, const ControlDesign &row, const QPalette &pa
 
 TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
 {
+    FramePlacement frame(this);
     setObjectName(utf8(Form1Window.name));
     setWindowTitle(utf8(Form1Window.title));
     setFrameShape(QFrame::NoFrame);
@@ -83,7 +84,7 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
-    placeWindowFrame(this, QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
+    frame.place(QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
 }
 
 void TForm1::buildControls(int dpi)
