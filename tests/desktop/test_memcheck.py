@@ -1,0 +1,54 @@
+"""The real binary under Valgrind memcheck: a start, a few checks, a frame close.
+
+No invalid reads or writes, no use of uninitialised values and no definitely lost bytes;
+tests/valgrind.supp lists the few reports of outside libraries that are not the program's.
+"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+from xsession import XSession, wait_for
+
+BINARY = sys.argv.pop(1)
+WM_DELETE = sys.argv.pop(1)
+SUPPRESSIONS = os.path.join(os.path.dirname(__file__), "..", "valgrind.supp")
+
+
+class Memcheck(unittest.TestCase):
+    def test_start_checks_and_close_are_clean(self):
+        with XSession() as x:
+            log = os.path.join(x.tmp, "memcheck.log")
+            proc = subprocess.Popen(
+                ["valgrind", "--tool=memcheck", "--leak-check=full", "--errors-for-leak-kinds=definite",
+                 "--show-leak-kinds=definite", "--error-exitcode=99", "--child-silent-after-fork=yes",
+                 f"--suppressions={SUPPRESSIONS}", f"--log-file={log}", BINARY],
+                env=x.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            x.procs.append(proc)
+
+            def window():
+                out = subprocess.run(["xdotool", "search", "--all", "--pid", str(proc.pid), "--name", "^Тест$"],
+                                     env=x.env(), capture_output=True, text=True).stdout.split()
+                return out[0] if out else None
+
+            wid = wait_for(window, timeout=180, interval=0.5, what="the window under valgrind")
+            wait_for(lambda: "IsViewable" in x.run("xwininfo", "-id", wid), timeout=60, what="mapping")
+            geometry = x.run("xwininfo", "-id", wid)
+            cx = int(re.search(r"Absolute upper-left X:\s+(\d+)", geometry).group(1))
+            cy = int(re.search(r"Absolute upper-left Y:\s+(\d+)", geometry).group(1))
+            # Choose an option of question 1 and press "Проверить" three times.
+            x.xdotool("mousemove", str(cx + 210), str(cy + 105), "click", "1", "sleep", "0.5",
+                      "mousemove", str(cx + 356), str(cy + 692), "click", "1", "sleep", "0.5",
+                      "click", "1", "sleep", "0.5", "click", "1", "sleep", "1")
+            subprocess.run([WM_DELETE, wid], env=x.env(), check=True)
+            status = proc.wait(180)
+            with open(log) as f:
+                report = f.read()
+            self.assertEqual(status, 0, report[-4000:])
+            self.assertRegex(report, r"ERROR SUMMARY: 0 errors")
+            self.assertNotRegex(report, r"definitely lost: [1-9]")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,58 @@
+"""Choices and checks in quick alternation on the real window, driven by xdotool.
+
+Every line the result box gains must match the choices at the moment of its press.
+"""
+import random
+import subprocess
+import sys
+import time
+import unittest
+
+from xsession import XSession, wait_for
+
+BINARY = sys.argv.pop(1)
+sys.argv.pop(1)
+KEY = [0, 0, 0, 3, 0]
+CHECK = (356, 692)
+MEMO = (560, 692)
+
+
+def option(question, index):
+    """Client coordinates of an option: the groups repeat every 120 pixels from 80."""
+    return 210, 80 + 120 * question + 15 + 21 * index + 10
+
+
+class Rapid(unittest.TestCase):
+    def test_every_line_matches_the_choices_of_its_press(self):
+        rnd = random.Random(2026)
+        with XSession() as x:
+            quiz = x.launch(BINARY)
+            quiz.focus()
+            cx, cy, _, _ = quiz.client_geometry()
+            chosen = [-1] * 5
+            expected = []
+            for _ in range(25):
+                moves = []
+                for _ in range(rnd.randint(0, 4)):
+                    q, i = rnd.randrange(5), rnd.randrange(4)
+                    chosen[q] = i
+                    px, py = option(q, i)
+                    moves += ["mousemove", str(cx + px), str(cy + py), "click", "1"]
+                moves += ["mousemove", str(cx + CHECK[0]), str(cy + CHECK[1]), "click", "1"]
+                x.xdotool(*moves)
+                expected.append(f"Ответил верно на {sum(c == k for c, k in zip(chosen, KEY))} из 5-и вопросов")
+            # Read the result box back through the clipboard.
+            x.xdotool("mousemove", str(cx + MEMO[0]), str(cy + MEMO[1]), "click", "1",
+                      "key", "ctrl+a", "ctrl+c")
+
+            def clipboard():
+                r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=x.env(),
+                                   capture_output=True, text=True, timeout=10)
+                return r.stdout if r.returncode == 0 and r.stdout.count("\n") >= len(expected) else None
+
+            text = wait_for(clipboard, timeout=10, what="the result box on the clipboard")
+            self.assertEqual(text.split("\n"), expected + [""])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
