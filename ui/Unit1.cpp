@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "Accessibility.h"
 #include "DensityScaling.h"
 #include "DesignLook.h"
 #include "FramePlacement.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResource>
 #include <QScreen>
 
@@ -72,6 +74,7 @@ void applyColours(QWidget *control, const ControlDesign &row, const QPalette &pa
 TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
 {
     FramePlacement frame(this);
+    installAccessibility();
     setObjectName(utf8(Form1Window.name));
     setWindowTitle(utf8(Form1Window.title));
     setFrameShape(QFrame::NoFrame);
@@ -137,6 +140,14 @@ void TForm1::buildControls(int dpi)
     bind(RadioGroup5, "RadioGroup5");
     bind(Button1, "Button1");
     bind(memo1, "memo1");
+
+    // Only the result box lacks a visible label; the options tell their place in their group.
+    memo1->setAccessibleName(QStringLiteral("Результаты проверки"));
+    for (RadioGroup *group : {RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4, RadioGroup5}) {
+        const auto &buttons = group->buttons();
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons[i]->setAccessibleDescription(QStringLiteral("Вариант %1 из %2").arg(i + 1).arg(buttons.size()));
+    }
 
     QList<QWidget *> focusable;
     for (const auto &[order, control] : tabOrder)
