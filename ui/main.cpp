@@ -11,6 +11,7 @@ int main(int argc, char *argv[])
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
+    QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     QuitSignals quitSignals;
 
