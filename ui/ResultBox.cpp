@@ -20,11 +20,13 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
 
 void ResultBox::addLine(const QString &line)
 {
-    QTextDocument *doc = document();
     // The last paragraph is empty exactly when the text is empty or ends with a break.
-    const bool atLineStart = doc->lastBlock().length() <= 1;
-    QTextCursor cursor(doc);
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(lineInsertion(line, atLineStart));
-    setTextCursor(cursor);
+    const bool atLineStart = document()->lastBlock().length() <= 1;
+    // Insert with the caret itself, so it ends behind the new text; after a check it is
+    // usually at the end already.
+    const QTextCursor caret = textCursor();
+    if (!caret.atEnd() || caret.hasSelection())
+        moveCursor(QTextCursor::End);
+    insertPlainText(lineInsertion(line, atLineStart));
+    ensureCursorVisible();
 }
