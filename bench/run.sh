@@ -5,7 +5,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target bench_quiz bench_minimal startup_probe interfaces-quiz
+cmake --build build --target bench_quiz bench_minimal startup_probe check_instructions interfaces-quiz
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
 build/bench/bench_quiz --benchmark_repetitions=${BENCH_REPETITIONS:-5} --benchmark_report_aggregates_only=true
 /usr/bin/python3 bench/startup.py build "${STARTUP_RUNS:-15}"
+
+echo
+echo "Instructions per check (Callgrind, 1 000 checks)"
+echo
+echo "| lines already in the box | instructions per check |"
+echo "|---|---|"
+for lines in 1000 100000; do
+    out=$(mktemp)
+    valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
+        build/bench/check_instructions "$lines" >/dev/null 2>&1
+    total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
+    rm -f "$out"
+    echo "| $lines | $((total / 1000)) |"
+done
