@@ -5,26 +5,15 @@ import sys
 import time
 import unittest
 
-from xsession import XSession, wait_for
+from xsession import SessionTestCase, wait_for
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
 
 
-class Lifecycle(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
-
-    def start(self):
-        quiz = self.x.launch(BINARY)
-        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
-        return quiz
+class Lifecycle(SessionTestCase):
+    binary = BINARY
 
     def hide(self, quiz):
         quiz.click(*CLOSE_BUTTON)

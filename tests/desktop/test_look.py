@@ -3,7 +3,7 @@ import sys
 import time
 import unittest
 
-from xsession import DESIGN_FRAME, XSession, wait_for
+from xsession import DESIGN_FRAME, SessionTestCase, XSession, wait_for
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -14,18 +14,11 @@ def dark_pixels(image):
     return sum(1 for i in range(0, len(image.raw), 3) if sum(image.raw[i:i + 3]) < 300)
 
 
-class WithWindowManager(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XSession().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
+class WithWindowManager(SessionTestCase):
+    binary = BINARY
 
     def start(self):
-        quiz = self.x.launch(BINARY)
-        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
+        quiz = super().start()
         quiz.focus()
         time.sleep(0.2)
         return quiz

@@ -10,6 +10,7 @@ import signal
 import subprocess
 import tempfile
 import time
+import unittest
 
 TITLE = "Тест"
 DESIGN_FRAME = (274, 127, 723, 756)
@@ -196,3 +197,22 @@ class Quiz:
 
     def signal(self, number):
         os.kill(self.proc.pid, number)
+
+
+class SessionTestCase(unittest.TestCase):
+    """Tests sharing one X session with openbox; each start of the quiz is stopped after its test."""
+
+    binary = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def start(self, **env):
+        quiz = self.x.launch(self.binary, **env)
+        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
+        return quiz
