@@ -5,7 +5,6 @@ Every line the result box gains must match the choices at the moment of its pres
 import random
 import subprocess
 import sys
-import time
 import unittest
 
 from xsession import XSession, wait_for

@@ -6,7 +6,6 @@ started here is stopped again when the session closes, whatever the outcome.
 import os
 import re
 import shutil
-import signal
 import subprocess
 import tempfile
 import time
