@@ -75,7 +75,7 @@ public:
 
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
-        if (type != "xcb_generic_event_t")
+        if (m_done || type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<xcb_generic_event_t *>(message);
         if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -84,10 +84,10 @@ public:
         if (notify->atom != m_extents || notify->window != xcb_window_t(m_window->winId()))
             return false;
         if (const std::optional<QMargins> frame = frameExtents(m_connection, notify->window, m_extents)) {
-            if (*frame != m_assumed) {
-                m_window->resize(clientSizeFor(m_outer.size(), *frame));
-                m_window->move(m_outer.topLeft()); // the frame is known now, so this places it
-            }
+            if (*frame != m_assumed)
+                m_window->setGeometry(QRect(m_outer.topLeft() + QPoint(frame->left(), frame->top()),
+                                            clientSizeFor(m_outer.size(), *frame)));
+            m_done = true;
             deleteLater();
         }
         return false;
@@ -99,6 +99,7 @@ private:
     QMargins m_assumed;
     xcb_connection_t *m_connection;
     xcb_atom_t m_extents;
+    bool m_done = false;
 };
 
 } // namespace
@@ -131,10 +132,11 @@ void FramePlacement::place(const QRect &outer)
         m_window->resize(outer.size());
         return;
     }
-    // The window manager has usually answered while the window was built; wait a little if not.
+    // The window manager has usually answered while the window was built; wait a little if
+    // not, and mend the geometry later should it answer later still.
     const xcb_window_t id = xcb_window_t(m_window->winId());
     std::optional<QMargins> frame;
-    const QDeadlineTimer deadline(200);
+    const QDeadlineTimer deadline(500);
     while (!(frame = frameExtents(m_connection, id, m_extentsAtom)) && !deadline.hasExpired())
         QThread::usleep(500);
     const QMargins assumed = frame.value_or(QMargins());

@@ -5,12 +5,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-int writeEnd = -1;
+volatile std::sig_atomic_t writeEnd = -1;
 constexpr int QuitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
+struct sigaction previous[std::size(QuitSignalNumbers)];
+bool installed[std::size(QuitSignalNumbers)];
 
 void handleQuitSignal(int)
 {
@@ -33,16 +36,22 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
     action.sa_handler = handleQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int number : QuitSignalNumbers)
-        ::sigaction(number, &action, nullptr);
+    for (size_t i = 0; i < std::size(QuitSignalNumbers); ++i) {
+        ::sigaction(QuitSignalNumbers[i], nullptr, &previous[i]);
+        // A hang-up ignored by whoever started us (nohup) stays ignored.
+        if (QuitSignalNumbers[i] == SIGHUP && previous[i].sa_handler == SIG_IGN)
+            continue;
+        installed[i] = ::sigaction(QuitSignalNumbers[i], &action, nullptr) == 0;
+    }
 }
 
 QuitSignals::~QuitSignals()
 {
     if (m_fds[0] < 0)
         return;
-    for (int number : QuitSignalNumbers)
-        ::signal(number, SIG_DFL);
+    for (size_t i = 0; i < std::size(QuitSignalNumbers); ++i)
+        if (installed[i])
+            ::sigaction(QuitSignalNumbers[i], &previous[i], nullptr);
     writeEnd = -1;
     ::close(m_fds[0]);
     ::close(m_fds[1]);

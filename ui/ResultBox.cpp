@@ -1,6 +1,5 @@
 #include "ResultBox.h"
 
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -20,8 +19,12 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
 
 void ResultBox::addLine(const QString &line)
 {
-    // The last paragraph is empty exactly when the text is empty or ends with a break.
-    const bool atLineStart = document()->lastBlock().length() <= 1;
+    // Only the last character counts: a paragraph break, or the soft line break Shift+Enter
+    // types, ends a line as much as the empty text does.
+    const int count = document()->characterCount(); // the closing paragraph break included
+    const QChar last = count >= 2 ? document()->characterAt(count - 2) : QChar();
+    const bool atLineStart =
+        count < 2 || last == QChar::ParagraphSeparator || last == QChar::LineSeparator;
     // Insert with the caret itself, so it ends behind the new text; after a check it is
     // usually at the end already.
     const QTextCursor caret = textCursor();

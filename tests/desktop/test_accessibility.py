@@ -47,6 +47,7 @@ class Accessibility(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.x = XSession().__enter__()
+        cls.addClassCleanup(cls.x.close)
         cls.quiz = cls.x.launch(BINARY, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
         def application():
@@ -57,10 +58,6 @@ class Accessibility(unittest.TestCase):
 
         cls.app = wait_for(application, timeout=20, interval=0.2, what="the quiz on the AT-SPI bus")
         cls.nodes = list(descendants(cls.app))
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
 
     def find(self, role, name=None):
         found = [n for n in self.nodes if n.getRole() == role and (name is None or n.name == name)]
@@ -104,7 +101,13 @@ class Accessibility(unittest.TestCase):
         self.assertEqual(len(radios), 20)
         self.assertFalse(any(r.getState().contains(pyatspi.STATE_CHECKED) for r in radios))
         events = []
-        listener = lambda e: events.append((e.type, e.source.name if e.source else None, e.any_data))
+
+        def listener(e):
+            events.append((e.type, e.source.name if e.source else None, e.any_data))
+            # Stop as soon as the result line has been reported; the timeout below is a bound.
+            if e.type == "object:text-changed:insert" and "из 5-и вопросов" in str(e.any_data):
+                GLib.timeout_add(200, pyatspi.Registry.stop)
+
         kinds = ("object:text-changed:insert", "object:state-changed:checked", "object:state-changed:focused")
         pyatspi.Registry.registerEventListener(listener, *kinds)
 
@@ -115,7 +118,7 @@ class Accessibility(unittest.TestCase):
                 act()
             except Exception as e:  # reported after the loop
                 failures.append(e)
-            GLib.timeout_add(1500, pyatspi.Registry.stop)
+            GLib.timeout_add(10000, pyatspi.Registry.stop)
             return False
 
         def act():

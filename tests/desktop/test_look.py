@@ -1,6 +1,5 @@
 """Where the window and its controls stand on a real desktop, and how the keyboard drives it."""
 import sys
-import time
 import unittest
 
 from xsession import DESIGN_FRAME, SessionTestCase, XSession, wait_for
@@ -20,7 +19,6 @@ class WithWindowManager(SessionTestCase):
     def start(self):
         quiz = super().start()
         quiz.focus()
-        time.sleep(0.2)
         return quiz
 
     def client_shot(self, quiz):
@@ -72,16 +70,18 @@ class WithWindowManager(SessionTestCase):
         memo = (416 + 4, 672 + 4, 289 - 8, 41 - 8)
         before = dark_pixels(self.client_shot(quiz).crop(*memo))
         quiz.key("Tab", "Return")
-        time.sleep(0.3)
+        wait_for(lambda: dark_pixels(self.client_shot(quiz).crop(*memo)) > before + 50,
+                 what="a line in the result box")
         self.assertTrue(quiz.mapped())
-        self.assertGreater(dark_pixels(self.client_shot(quiz).crop(*memo)), before + 50)
 
     def test_resizing_moves_nothing_and_small_windows_scroll(self):
         quiz = self.start()
         full = self.client_shot(quiz)
         self.x.xdotool("windowsize", "--sync", quiz.window, "500", "400")
-        time.sleep(0.3)
-        small = self.client_shot(quiz)
+        # Wait until the window has repainted at its new size: the scroll bar is drawn.
+        small = wait_for(lambda: (lambda shot: shot if (shot.width, shot.height) == (500, 400) and
+                                  shot.crop(500 - 8, 0, 8, 380).raw != full.crop(500 - 8, 0, 8, 380).raw
+                                  else None)(self.client_shot(quiz)), what="the resized window")
         self.assertEqual((small.width, small.height), (500, 400))
         # Scroll bars take a strip at the right and the bottom; everything else stands still.
         strip = 30
@@ -91,8 +91,9 @@ class WithWindowManager(SessionTestCase):
         self.assertTrue(small.crop(0, 400 - 8, 480, 8).raw != full.crop(0, 400 - 8, 480, 8).raw, "no horizontal scroll bar")
 
         self.x.xdotool("windowsize", "--sync", quiz.window, "1000", "900")
-        time.sleep(0.3)
-        large = self.client_shot(quiz)
+        large = wait_for(lambda: (lambda shot: shot if (shot.width, shot.height) == (1000, 900) and
+                                  shot.pixel(990, 890) == full.pixel(717, 300) else None)(self.client_shot(quiz)),
+                         what="the enlarged window")
         self.assertTrue(large.crop(0, 0, 713, 721).raw == full.crop(0, 0, 713, 721).raw, "the controls moved")
         background = full.pixel(717, 300)
         self.assertEqual({large.pixel(x, y) for x in range(713, 1000, 11) for y in range(0, 900, 13)}, {background})

@@ -40,7 +40,17 @@ class Memcheck(unittest.TestCase):
             # Choose an option of question 1 and press "Проверить" three times.
             x.xdotool("mousemove", str(cx + 210), str(cy + 105), "click", "1", "sleep", "0.5",
                       "mousemove", str(cx + 356), str(cy + 692), "click", "1", "sleep", "0.5",
-                      "click", "1", "sleep", "0.5", "click", "1", "sleep", "1")
+                      "click", "1", "sleep", "0.5", "click", "1", "sleep", "1",
+                      "mousemove", str(cx + 560), str(cy + 692), "click", "1", "sleep", "0.5",
+                      "key", "ctrl+a", "ctrl+c")
+
+            def clipboard():
+                r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=x.env(),
+                                   capture_output=True, text=True, timeout=30)
+                return r.stdout if r.returncode == 0 and r.stdout else None
+
+            line = "Ответил верно на 1 из 5-и вопросов\n"
+            self.assertEqual(wait_for(clipboard, timeout=60, interval=0.5, what="the result box"), line * 3)
             subprocess.run([WM_DELETE, wid], env=x.env(), check=True)
             status = proc.wait(180)
             with open(log) as f:

@@ -17,11 +17,8 @@ class Picture(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.x = XSession(depth=24).__enter__()
+        cls.addClassCleanup(cls.x.close)
         cls.quiz = cls.x.launch(BINARY)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
 
     def test_uncovered_picture_is_the_jpegs_own_pixels(self):
         reference = PilImage.open(ASSET)

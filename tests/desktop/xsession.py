@@ -140,6 +140,8 @@ class Quiz:
         session.procs.append(self.proc)
         self.window = wait_for(self._find_window, what="the quiz window")
         wait_for(lambda: self.mapped(), what="the window to be mapped")
+        # Input sent before the first paint can be lost; wait until the picture shows.
+        wait_for(self.painted, what="the window's first paint")
 
     def _find_window(self):
         out = subprocess.run(["xdotool", "search", "--all", "--pid", str(self.proc.pid), "--name", f"^{TITLE}$"],
@@ -157,7 +159,18 @@ class Quiz:
         return values
 
     def mapped(self):
-        return self.info().get("Map State") == "IsViewable"
+        try:
+            return self.info().get("Map State") == "IsViewable"
+        except subprocess.CalledProcessError:  # the window is gone
+            return False
+
+    def painted(self, x=50, y=400):
+        """Whether a client pixel that the window paints light is no longer an unpainted black."""
+        cx, cy, w, h = self.client_geometry()
+        x, y = min(x, w - 1), min(y, h - 1)
+        raw = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{cx + x}+{cy + y}", "-depth", "8", "rgb:-"],
+                             env=self.session.env(), capture_output=True, timeout=30).stdout
+        return len(raw) == 3 and sum(raw) > 0
 
     def client_geometry(self):
         i = self.info()
@@ -182,6 +195,8 @@ class Quiz:
 
     def focus(self):
         self.session.xdotool("windowactivate", "--sync", self.window)
+        wait_for(lambda: self.session.run("xdotool", "getactivewindow", check=False).strip() == self.window,
+                 what="the window to be active")
 
     def cpu_ticks(self):
         with open(f"/proc/{self.proc.pid}/stat") as f:
@@ -206,10 +221,7 @@ class SessionTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.x = XSession().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.close()
+        cls.addClassCleanup(cls.x.close)
 
     def start(self, **env):
         quiz = self.x.launch(self.binary, **env)

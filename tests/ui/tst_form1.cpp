@@ -76,6 +76,7 @@ private slots:
     void userTextStaysBeforeTheLine_data();
     void userTextStaysBeforeTheLine();
     void caretEndsBehindTheNewLine();
+    void addingTouchesOnlyTheEnd();
     void choosingAloneWritesNothing();
     void noActionUnchoosesAnOption();
     void closeButtonHides();
@@ -153,6 +154,9 @@ void TestForm1::userTextStaysBeforeTheLine_data()
     QTest::newRow("without a final break") << "моё" << "моё\n" + line(0);
     QTest::newRow("two lines, no final break") << "a\nb" << "a\nb\n" + line(0);
     QTest::newRow("only a break") << "\n" << "\n" + line(0) + "\n";
+    // Shift+Enter types a soft line break (U+2028); it ends a line all the same.
+    QTest::newRow("ending with Shift+Enter") << QString("моё") + QChar(QChar::LineSeparator)
+                                             << "моё\n" + line(0) + "\n";
 }
 
 void TestForm1::userTextStaysBeforeTheLine()
@@ -164,10 +168,12 @@ void TestForm1::userTextStaysBeforeTheLine()
     for (QChar c : typed) {
         if (c == QLatin1Char('\n'))
             QTest::keyClick(form->memo1, Qt::Key_Return);
+        else if (c == QChar::LineSeparator)
+            QTest::keyClick(form->memo1, Qt::Key_Return, Qt::ShiftModifier);
         else
             QTest::sendKeyEvent(QTest::Click, form->memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    QCOMPARE(form->memo1->toPlainText(), typed);
+    QCOMPARE(form->memo1->toPlainText(), QString(typed).replace(QChar::LineSeparator, '\n'));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(form->memo1->toPlainText(), after);
     // The next check follows the rule again on what is there now.
@@ -184,6 +190,20 @@ void TestForm1::caretEndsBehindTheNewLine()
     form->Button1Click();
     QCOMPARE(form->memo1->textCursor().position(), form->memo1->document()->characterCount() - 1);
     QVERIFY(!form->memo1->textCursor().hasSelection());
+}
+
+void TestForm1::addingTouchesOnlyTheEnd()
+{
+    auto form = shownForm();
+    form->memo1->setPlainText(QStringLiteral("earlier text\nmore of it"));
+    const int end = form->memo1->document()->characterCount() - 1;
+    QSignalSpy changes(form->memo1->document(), &QTextDocument::contentsChange);
+    form->Button1Click();
+    QCOMPARE(changes.size(), 1);
+    const QList<QVariant> change = changes.takeFirst(); // position, removed, added
+    QCOMPARE(change[0].toInt(), end);
+    QCOMPARE(change[1].toInt(), 0);
+    QCOMPARE(change[2].toInt(), 1 + line(0).size());
 }
 
 void TestForm1::choosingAloneWritesNothing()
@@ -350,32 +370,33 @@ void TestForm1::keyboard_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<Selection>("chosen");
-    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("memo");
     const Selection none{-1, -1, -1, -1, -1};
-    QTest::newRow("first focus") << "" << "Button2" << none << 0;
-    QTest::newRow("Tab skips groups with nothing chosen") << "Tab" << "Button1" << none << 0;
-    QTest::newRow("Tab to the result box") << "Tab Tab" << "memo1" << none << 0;
-    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab" << "Button2" << none << 0;
-    QTest::newRow("Shift+Tab backwards") << "Backtab" << "memo1" << none << 0;
-    QTest::newRow("Shift+Tab twice") << "Backtab Backtab" << "Button1" << none << 0;
-    QTest::newRow("arrow from a button reaches a group") << "Down" << "RadioGroup1/0" << none << 0;
-    QTest::newRow("arrow back from a button wraps") << "Up" << "memo1" << none << 0;
-    QTest::newRow("arrow in a group moves and chooses") << "Down Down" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << 0;
-    QTest::newRow("arrow wraps to the last option") << "Down Up" << "RadioGroup1/3" << Selection{3, -1, -1, -1, -1} << 0;
-    QTest::newRow("arrow wraps to the first option") << "Down Up Down" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
-    QTest::newRow("Space chooses") << "Down Space" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
-    QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
-    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "Button1" << Selection{0, -1, -1, -1, -1} << 0;
-    QTest::newRow("Shift+Tab back to the chosen option") << "Down Down Tab Backtab" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << 0;
-    QTest::newRow("Enter presses the focused button") << "Tab Return" << "Button1" << none << 1;
-    QTest::newRow("keypad Enter too") << "Tab Enter" << "Button1" << none << 1;
-    QTest::newRow("Space presses the focused button") << "Tab Space" << "Button1" << none << 1;
-    QTest::newRow("Enter on an option presses nothing") << "Down Space Return" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << 0;
-    QTest::newRow("Escape presses nothing") << "Tab Escape" << "Button1" << none << 0;
-    QTest::newRow("result box keeps Enter") << "Tab Tab Return" << "memo1" << none << 0;
-    QTest::newRow("result box keeps the arrows") << "Tab Tab Down Up" << "memo1" << none << 0;
-    QTest::newRow("arrow back from a button to the group before") << "Tab Up" << "RadioGroup5/0" << none << 0;
-    QTest::newRow("then arrows stay in that group") << "Tab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << 0;
+    const QString checked = line(0) + '\n';
+    QTest::newRow("first focus") << "" << "Button2" << none << QString();
+    QTest::newRow("Tab skips groups with nothing chosen") << "Tab" << "Button1" << none << QString();
+    QTest::newRow("Tab to the result box") << "Tab Tab" << "memo1" << none << QString();
+    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab" << "Button2" << none << QString();
+    QTest::newRow("Shift+Tab backwards") << "Backtab" << "memo1" << none << QString();
+    QTest::newRow("Shift+Tab twice") << "Backtab Backtab" << "Button1" << none << QString();
+    QTest::newRow("arrow from a button reaches a group") << "Down" << "RadioGroup1/0" << none << QString();
+    QTest::newRow("arrow back from a button wraps") << "Up" << "memo1" << none << QString();
+    QTest::newRow("arrow in a group moves and chooses") << "Down Down" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
+    QTest::newRow("arrow wraps to the last option") << "Down Up" << "RadioGroup1/3" << Selection{3, -1, -1, -1, -1} << QString();
+    QTest::newRow("arrow wraps to the first option") << "Down Up Down" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Space chooses") << "Down Space" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "Button1" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Shift+Tab back to the chosen option") << "Down Down Tab Backtab" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
+    QTest::newRow("Enter presses the focused button") << "Tab Return" << "Button1" << none << checked;
+    QTest::newRow("keypad Enter too") << "Tab Enter" << "Button1" << none << checked;
+    QTest::newRow("Space presses the focused button") << "Tab Space" << "Button1" << none << checked;
+    QTest::newRow("Enter on an option presses nothing") << "Down Space Return" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Escape presses nothing") << "Tab Escape" << "Button1" << none << QString();
+    QTest::newRow("result box keeps Enter") << "Tab Tab Return" << "memo1" << none << QString("\n");
+    QTest::newRow("result box keeps the arrows") << "Tab Tab Down Up" << "memo1" << none << QString();
+    QTest::newRow("arrow back from a button to the group before") << "Tab Up" << "RadioGroup5/0" << none << QString();
+    QTest::newRow("then arrows stay in that group") << "Tab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << QString();
 }
 
 void TestForm1::keyboard()
@@ -383,7 +404,7 @@ void TestForm1::keyboard()
     QFETCH(QString, keys);
     QFETCH(QString, focus);
     QFETCH(Selection, chosen);
-    QFETCH(int, lines);
+    QFETCH(QString, memo);
     auto form = shownForm();
     const QHash<QString, Qt::Key> names{{"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},
                                         {"Down", Qt::Key_Down},     {"Space", Qt::Key_Space},     {"Return", Qt::Key_Return},
@@ -395,7 +416,7 @@ void TestForm1::keyboard()
     }
     QCOMPARE(focusName(), focus);
     QCOMPARE(selection(*form), chosen);
-    QCOMPARE(form->memo1->document()->blockCount() - 1, lines + (keys.endsWith("Tab Tab Return") ? 1 : 0));
+    QCOMPARE(form->memo1->toPlainText(), memo);
     QVERIFY(form->isVisible());
 }
 
