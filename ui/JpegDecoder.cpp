@@ -2,9 +2,12 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
+
+#include <sys/mman.h>
 
 namespace {
 
@@ -36,6 +39,28 @@ void installErrorManager(jpeg_decompress_struct &cinfo, ErrorManager &errors)
     errors.pub.error_exit = errorExit;
     errors.pub.emit_message = emitMessage;
     errors.pub.output_message = outputMessage;
+}
+
+void releaseMapping(void *info)
+{
+    const auto *mapping = static_cast<const std::pair<void *, size_t> *>(info);
+    munmap(mapping->first, mapping->second);
+    delete mapping;
+}
+
+// An image whose pixel memory is mapped in whole at once: the decoder writes every byte of
+// it at once anyway, and one populated mapping costs far less than a page fault per page.
+QImage allocateImage(int width, int height, QImage::Format format)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const qsizetype bytesPerLine = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() / 8 + 3) & ~3;
+    const size_t size = size_t(bytesPerLine) * size_t(height);
+    void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED)
+        return QImage();
+    return QImage(static_cast<uchar *>(memory), width, height, bytesPerLine, format, releaseMapping,
+                  new std::pair<void *, size_t>(memory, size));
 }
 
 void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
@@ -80,8 +105,8 @@ bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
         ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
 
-    image = QImage(int(cinfo.output_width), int(cinfo.output_height),
-                   quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    image = allocateImage(int(cinfo.output_width), int(cinfo.output_height),
+                          quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
     if (quantise) {

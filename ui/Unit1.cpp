@@ -102,7 +102,9 @@ void TForm1::buildControls(int dpi)
     setFont(defaultFont);
     const LayoutScale scale(textHeight(defaultFont), Form1Window.designTextHeight);
 
-    auto *client = new QWidget;
+    // Parented at once, so that the controls are built in the window's font and not first
+    // measured in the application's.
+    auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     QRect extent;
     std::map<int, QWidget *> tabOrder;

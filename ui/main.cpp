@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 int main(int argc, char *argv[])
 {
@@ -12,7 +14,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    // Read as what it is: left to guess the format, Qt would load every image plugin to ask.
+    QApplication::setWindowIcon(QPixmap::fromImage(QImage(QStringLiteral(":/assets/icon.png"), "PNG")));
     QuitSignals quitSignals;
 
     TForm1 Form1;
