@@ -8,7 +8,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target bench_quiz bench_minimal startup_probe check_instructions interfaces-quiz
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
 build/bench/bench_quiz --benchmark_repetitions=${BENCH_REPETITIONS:-5} --benchmark_report_aggregates_only=true
-/usr/bin/python3 bench/startup.py build "${STARTUP_RUNS:-15}"
+# Inside a session bus, as on any desktop: without one, Qt's accessibility bridge has libdbus
+# launch a bus for every program started, which adds its own ~20 ms to every figure.
+dbus-run-session -- /usr/bin/python3 bench/startup.py build "${STARTUP_RUNS:-15}"
 
 echo
 echo "Instructions per check (Callgrind, 1 000 checks)"

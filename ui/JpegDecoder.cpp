@@ -2,12 +2,12 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <utility>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,26 +41,17 @@ void installErrorManager(jpeg_decompress_struct &cinfo, ErrorManager &errors)
     errors.pub.output_message = outputMessage;
 }
 
-void releaseMapping(void *info)
+// Maps the memory of a new image in one go. The decoder writes every byte of it at once
+// anyway, and one populating call costs far less than a page fault per page (about 850 of
+// them for the picture). A kernel without MADV_POPULATE_WRITE (before 5.14) faults as usual.
+void prefault(QImage &image)
 {
-    const auto *mapping = static_cast<const std::pair<void *, size_t> *>(info);
-    munmap(mapping->first, mapping->second);
-    delete mapping;
-}
-
-// An image whose pixel memory is mapped in whole at once: the decoder writes every byte of
-// it at once anyway, and one populated mapping costs far less than a page fault per page.
-QImage allocateImage(int width, int height, QImage::Format format)
-{
-    if (width <= 0 || height <= 0)
-        return QImage();
-    const qsizetype bytesPerLine = (qsizetype(width) * QImage::toPixelFormat(format).bitsPerPixel() / 8 + 3) & ~3;
-    const size_t size = size_t(bytesPerLine) * size_t(height);
-    void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (memory == MAP_FAILED)
-        return QImage();
-    return QImage(static_cast<uchar *>(memory), width, height, bytesPerLine, format, releaseMapping,
-                  new std::pair<void *, size_t>(memory, size));
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = quintptr(image.bits());
+    const quintptr begin = (start + page - 1) & ~(page - 1);
+    const quintptr end = (start + quintptr(image.sizeInBytes())) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
 }
 
 void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
@@ -105,10 +96,11 @@ bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
         ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
 
-    image = allocateImage(int(cinfo.output_width), int(cinfo.output_height),
-                          quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    image = QImage(int(cinfo.output_width), int(cinfo.output_height),
+                   quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    prefault(image);
     if (quantise) {
         QList<QRgb> palette;
         for (int i = 0; i < cinfo.actual_number_of_colors; ++i)
