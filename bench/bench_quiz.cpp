@@ -6,11 +6,14 @@
 
 #include <QApplication>
 #include <QResource>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
 #include <jpeglib.h>
 
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -27,15 +30,29 @@ std::unique_ptr<TForm1> formWithLines(int lines)
     return form;
 }
 
-// One press of "Проверить" when the box already holds range(0) lines.
+// One press of "Проверить" when the box already holds range(0) lines. Every 100 presses the
+// lines they added are taken out again, untimed, so the box stays at the size being measured.
 void BM_Check(benchmark::State &state)
 {
     auto form = formWithLines(int(state.range(0)));
-    for (auto _ : state)
+    QTextDocument *document = form->memo1->document();
+    const int length = document->characterCount() - 1;
+    int pending = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         form->Button1Click();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (++pending == 100) {
+            QTextCursor added(document);
+            added.setPosition(length);
+            added.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            added.removeSelectedText();
+            pending = 0;
+        }
+    }
     state.counters["lines"] = double(state.range(0));
 }
-BENCHMARK(BM_Check)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Check)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // 100 000 checks in a row on a fresh window.
 void BM_HundredThousandChecks(benchmark::State &state)
