@@ -40,7 +40,16 @@ class Lifecycle(SessionTestCase):
         quiz = self.start()
         quiz.focus()
         quiz.key("alt+F4")  # openbox's close binding: the frame asks the window to close
-        self.assertEqual(quiz.wait(), 0)
+        try:
+            status = quiz.wait(5)
+        except subprocess.TimeoutExpired:
+            # A still mapped window means the keystroke never reached openbox (seldom, on a
+            # loaded machine); a window gone while the process lives would be the fault.
+            self.assertTrue(quiz.mapped(), "the window closed but the process goes on")
+            quiz.focus()
+            quiz.key("alt+F4")
+            status = quiz.wait()
+        self.assertEqual(status, 0)
 
     def test_close_request_to_the_hidden_window_ends_with_status_0(self):
         quiz = self.start()
