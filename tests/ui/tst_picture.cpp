@@ -1,4 +1,5 @@
-// The background picture: libjpeg decoding, broken data, and decoding only once.
+// The background picture: libjpeg decoding, decoding only the shown part, broken data, and
+// decoding only once.
 #include "JpegDecoder.h"
 #include "PictureControl.h"
 #include "RadioGroup.h"
@@ -12,6 +13,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <jpeglib.h>
@@ -71,6 +73,18 @@ qsizetype scanStart(const QByteArray &jpeg)
     return sos + 2 + length;
 }
 
+// Every byte of the image's pixels equals that of the same pixel in the full decode.
+bool samePixels(const QImage &part, const QImage &full)
+{
+    if (part.format() != full.format() || part.width() > full.width() || part.height() > full.height())
+        return false;
+    const size_t bytes = size_t(part.width()) * (part.depth() / 8);
+    for (int y = 0; y < part.height(); ++y)
+        if (std::memcmp(part.constScanLine(y), full.constScanLine(y), bytes) != 0)
+            return false;
+    return true;
+}
+
 } // namespace
 
 class TestPicture : public QObject
@@ -80,9 +94,15 @@ private slots:
     void assetIsTheDesignedKindOfJpeg();
     void decodesAtFullColour();
     void quantisesOnEightBitDisplays();
+    void decodesOnlyTheVisiblePart_data();
+    void decodesOnlyTheVisiblePart();
+    void quantisingDecodesEverything();
+    void damageBeyondTheVisibleRowsGoesUnnoticed_data();
+    void damageBeyondTheVisibleRowsGoesUnnoticed();
     void brokenDataGivesNoPicture_data();
     void brokenDataGivesNoPicture();
     void decodesOnceOnFirstPaint();
+    void decodesAgainOnlyWhenGrownPastTheDecodedPart();
     void brokenPictureLeavesTheWindowWorking();
 };
 
@@ -97,11 +117,11 @@ void TestPicture::assetIsTheDesignedKindOfJpeg()
     QCOMPARE(data.count(QByteArray("\xFF\xC4", 2)), 4); // Huffman tables
     QCOMPARE(data.count(QByteArray("\xFF\xC0", 2)), 1); // baseline sequential DCT
     const qsizetype sof = data.indexOf(QByteArray("\xFF\xC0", 2));
-    QCOMPARE(int(uchar(data[sof + 4])), 8);                                // bits per sample
-    QCOMPARE((uchar(data[sof + 5]) << 8) | uchar(data[sof + 6]), 722);     // height
-    QCOMPARE((uchar(data[sof + 7]) << 8) | uchar(data[sof + 8]), 1213);    // width
-    QCOMPARE(int(uchar(data[sof + 9])), 3);                                // components
-    QCOMPARE(int(uchar(data[sof + 11])), 0x22);                            // Y sampled 2 by 2
+    QCOMPARE(int(uchar(data[sof + 4])), 8);                             // bits per sample
+    QCOMPARE((uchar(data[sof + 5]) << 8) | uchar(data[sof + 6]), 722);  // height
+    QCOMPARE((uchar(data[sof + 7]) << 8) | uchar(data[sof + 8]), 1213); // width
+    QCOMPARE(int(uchar(data[sof + 9])), 3);                             // components
+    QCOMPARE(int(uchar(data[sof + 11])), 0x22);                         // Y sampled 2 by 2
     QCOMPARE(int(uchar(data[sof + 14])), 0x11);
     const JpegHeader header = readJpegHeader(data);
     QCOMPARE(header.size, QSize(1213, 722));
@@ -139,6 +159,83 @@ void TestPicture::quantisesOnEightBitDisplays()
         for (int y = 0; y < ref.height; ++y)
             QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + ref.width,
                                ref.pixels.data() + size_t(y) * ref.width));
+    }
+}
+
+void TestPicture::decodesOnlyTheVisiblePart_data()
+{
+    QTest::addColumn<QSize>("visible");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("the picture control") << QSize(713, 721) << QSize(713, 721);
+    QTest::newRow("one pixel") << QSize(1, 1) << QSize(1, 1);
+    QTest::newRow("one block column") << QSize(8, 722) << QSize(8, 722);
+    QTest::newRow("one chroma block and a column") << QSize(17, 9) << QSize(17, 9);
+    QTest::newRow("whole rows") << QSize(1213, 300) << QSize(1213, 300);
+    QTest::newRow("one column short") << QSize(1212, 722) << QSize(1212, 722);
+    QTest::newRow("the whole picture") << QSize(1213, 722) << QSize(1213, 722);
+    QTest::newRow("larger than the picture") << QSize(2000, 900) << QSize(1213, 722);
+    QTest::newRow("no size: the whole picture") << QSize() << QSize(1213, 722);
+}
+
+void TestPicture::decodesOnlyTheVisiblePart()
+{
+    QFETCH(QSize, visible);
+    QFETCH(QSize, decoded);
+    const QByteArray data = asset();
+    const QImage full = decodeJpeg(data, 24);
+    const QImage part = decodeJpeg(data, 24, visible);
+    QCOMPARE(part.size(), decoded);
+    QCOMPARE(part.format(), QImage::Format_RGB32);
+    QCOMPARE(part.bytesPerLine(), qsizetype(decoded.width()) * 4); // only the visible columns are kept
+    QVERIFY(samePixels(part, full));
+}
+
+void TestPicture::quantisingDecodesEverything()
+{
+    // The colour map comes from every pixel, so a cropped quantisation would colour the
+    // visible part differently.
+    const QByteArray data = asset();
+    const QImage full = decodeJpeg(data, 8);
+    const QImage part = decodeJpeg(data, 8, QSize(713, 721));
+    QCOMPARE(part.size(), QSize(1213, 722));
+    QCOMPARE(part.colorTable(), full.colorTable());
+    QVERIFY(samePixels(part, full));
+}
+
+void TestPicture::damageBeyondTheVisibleRowsGoesUnnoticed_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QSize>("visible");
+    QTest::addColumn<bool>("decodes");
+    const QByteArray good = asset();
+    const qsizetype scan = scanStart(good);
+    const QByteArray halfway = good.left(good.size() / 2);
+    QTest::newRow("cut halfway, top rows shown") << halfway << QSize(713, 100) << true;
+    QTest::newRow("cut halfway, the control's rows shown") << halfway << QSize(713, 721) << false;
+    QTest::newRow("cut halfway, top rows of full width shown") << halfway << QSize(1213, 100) << true;
+    QByteArray entropy = good;
+    for (qsizetype i = good.size() - 3000; i < good.size() - 2600; ++i)
+        entropy[i] = char(uchar(entropy[i]) ^ 0x5A);
+    QTest::newRow("corrupt near the end, top rows shown") << entropy << QSize(713, 100) << true;
+    QTest::newRow("corrupt near the end, the control's rows shown") << entropy << QSize(713, 721) << false;
+    QTest::newRow("cut in the top rows") << good.left(scan + 1000) << QSize(713, 100) << false;
+    // The last shown row lies in the last row of blocks, whose decoding reads up to the end.
+    const QByteArray noEnd = good.left(good.size() - 2);
+    QTest::newRow("end marker missing, top rows shown") << noEnd << QSize(713, 100) << true;
+    QTest::newRow("end marker missing, the control's rows shown") << noEnd << QSize(713, 721) << false;
+}
+
+void TestPicture::damageBeyondTheVisibleRowsGoesUnnoticed()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QSize, visible);
+    QFETCH(bool, decodes);
+    QVERIFY(decodeJpeg(data, 24).isNull()); // the full decode sees the damage
+    const QImage part = decodeJpeg(data, 24, visible);
+    QCOMPARE(!part.isNull(), decodes);
+    if (decodes) {
+        QCOMPARE(part.size(), visible);
+        QVERIFY(samePixels(part, decodeJpeg(asset(), 24)));
     }
 }
 
@@ -198,7 +295,9 @@ void TestPicture::decodesOnceOnFirstPaint()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTRY_COMPARE(picture->decodeCount(), 1);
-    QCOMPARE(picture->bitmap().size(), QSize(1213, 722));
+    // Only what the control shows is decoded, and exactly as the whole picture's decode has it.
+    QCOMPARE(picture->bitmap().size(), QSize(713, 721));
+    QVERIFY(samePixels(picture->bitmap(), decodeJpeg(asset(), 24)));
     picture->repaint();
     form.resize(400, 300);
     form.repaint();
@@ -214,6 +313,32 @@ void TestPicture::decodesOnceOnFirstPaint()
     const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shot.size(), QSize(713, 721));
     QCOMPARE(shot, picture->bitmap().copy(0, 0, 713, 721));
+}
+
+void TestPicture::decodesAgainOnlyWhenGrownPastTheDecodedPart()
+{
+    QWidget window;
+    auto *picture = new PictureControl(&window);
+    picture->setJpeg(asset());
+    picture->setGeometry(0, 0, 300, 200);
+    window.resize(1400, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(picture->decodeCount(), 1);
+    QCOMPARE(picture->bitmap().size(), QSize(300, 200));
+    picture->resize(250, 150); // shrinking needs nothing new
+    picture->repaint();
+    QCOMPARE(picture->decodeCount(), 1);
+    picture->resize(1300, 800); // now it shows all of the picture
+    picture->repaint();
+    QCOMPARE(picture->decodeCount(), 2);
+    QCOMPARE(picture->bitmap().size(), QSize(1213, 722));
+    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shot.copy(0, 0, 1213, 722), decodeJpeg(asset(), 24));
+    QCOMPARE(shot.pixelColor(1250, 100), window.palette().color(QPalette::Window));
+    picture->resize(1400, 900); // beyond the picture there is nothing more to decode
+    picture->repaint();
+    QCOMPARE(picture->decodeCount(), 2);
 }
 
 void TestPicture::brokenPictureLeavesTheWindowWorking()

@@ -2,9 +2,10 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,10 +20,7 @@ struct ErrorManager {
     std::jmp_buf jump;
 };
 
-[[noreturn]] void errorExit(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void errorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorManager *>(cinfo->err)->jump, 1); }
 
 // Warnings are counted (num_warnings) but neither printed nor fatal; trace messages likewise.
 void emitMessage(j_common_ptr cinfo, int level)
@@ -61,8 +59,8 @@ void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
 }
 
 // Kept apart from decodeJpeg() so that no local with a destructor lives in the frame that
-// setjmp() returns to twice; the image is the caller's.
-bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
+// setjmp() returns to twice; the image and the spare row are the caller's.
+bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage &image, QByteArray &spare)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -96,8 +94,21 @@ bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
         ERREXIT(&cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_start_decompress(&cinfo);
 
-    image = QImage(int(cinfo.output_width), int(cinfo.output_height),
-                   quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
+    // Two-pass quantisation needs every pixel for its colour map, so only the 24-bit path
+    // leaves out what is never shown.
+    int width = int(cinfo.output_width), height = int(cinfo.output_height);
+    if (!quantise && !visible.isEmpty()) {
+        width = qMin(visible.width(), width);
+        height = qMin(visible.height(), height);
+    }
+    const bool cropped = width < int(cinfo.output_width) || height < int(cinfo.output_height);
+    if (width < int(cinfo.output_width)) {
+        // libjpeg widens the columns to whole blocks; the image keeps exactly `width` of them.
+        JDIMENSION left = 0, columns = JDIMENSION(width);
+        jpeg_crop_scanline(&cinfo, &left, &columns);
+    }
+
+    image = QImage(width, height, quantise ? QImage::Format_Indexed8 : QImage::Format_RGB32);
     if (image.isNull())
         ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
     prefault(image);
@@ -107,11 +118,27 @@ bool decodeInto(const QByteArray &data, int displayDepth, QImage &image)
             palette.append(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
         image.setColorTable(palette);
     }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+    // A row libjpeg writes may be wider than the image's. Rows are written top down, so the
+    // overhang lands at the start of the next row, which is written over afterwards; only a
+    // row whose overhang would leave the image goes through a spare buffer.
+    const qsizetype rowBytes = qsizetype(cinfo.output_width) * cinfo.output_components;
+    const qsizetype copyBytes = qsizetype(width) * cinfo.output_components;
+    while (int(cinfo.output_scanline) < height) {
+        const int y = int(cinfo.output_scanline);
+        uchar *line = image.scanLine(y);
+        const bool fits = (line - image.bits()) + rowBytes <= image.sizeInBytes();
+        if (!fits && spare.isEmpty())
+            spare.resize(rowBytes);
+        JSAMPROW row = fits ? line : reinterpret_cast<JSAMPROW>(spare.data());
         jpeg_read_scanlines(&cinfo, &row, 1);
+        if (!fits)
+            std::memcpy(line, spare.constData(), size_t(copyBytes));
     }
-    jpeg_finish_decompress(&cinfo);
+    // What is never shown is never read, so damage there draws no warning.
+    if (cropped)
+        jpeg_abort_decompress(&cinfo);
+    else
+        jpeg_finish_decompress(&cinfo);
     // Truncated or corrupt data only draws warnings; such a picture is not the picture.
     const bool clean = errors.pub.num_warnings == 0;
     jpeg_destroy_decompress(&cinfo);
@@ -141,10 +168,11 @@ JpegHeader readJpegHeader(const QByteArray &data)
     return header;
 }
 
-QImage decodeJpeg(const QByteArray &data, int displayDepth)
+QImage decodeJpeg(const QByteArray &data, int displayDepth, QSize visible)
 {
     QImage image;
-    if (!decodeInto(data, displayDepth, image))
+    QByteArray spare;
+    if (!decodeInto(data, displayDepth, visible, image, spare))
         return QImage();
     return image;
 }

@@ -21,6 +21,11 @@ JpegHeader readJpegHeader(const QByteArray &data);
 // (QImage::Format_RGB32, one padding byte a pixel); on 8 bits or fewer it is 8-bit indexed
 // through libjpeg's own colour quantisation to 236 colours, its palette libjpeg's colour map.
 // A null image when the data is broken.
-QImage decodeJpeg(const QByteArray &data, int displayDepth);
+//
+// visible, when not empty, is the part of the picture that is ever shown, from its top-left
+// corner: the 24-bit path then decodes only those columns and rows (at most the picture's),
+// pixel for pixel as the full decode would, and damage beyond the last visible row goes
+// unnoticed. The 8-bit path always decodes all of it: its colour map is built from every pixel.
+QImage decodeJpeg(const QByteArray &data, int displayDepth, QSize visible = QSize());
 
 inline constexpr int QuantisedColours = 236;

@@ -18,12 +18,24 @@ void PictureControl::setJpeg(const QByteArray &data)
     update();
 }
 
+void PictureControl::resizeEvent(QResizeEvent *)
+{
+    // Grown past what was decoded (the design's control never is): decode again on the next
+    // paint rather than show the window's background where picture belongs.
+    const QSize shown = m_header.size.boundedTo(size());
+    if (m_decoded && !m_bitmap.isNull() && !m_bitmap.rect().contains(QRect(QPoint(), shown))) {
+        m_bitmap = QImage();
+        m_decoded = false;
+    }
+}
+
 void PictureControl::paintEvent(QPaintEvent *event)
 {
     if (!m_decoded && m_header.isValid()) {
         m_decoded = true;
         ++m_decodes;
-        m_bitmap = decodeJpeg(m_data, depth());
+        // The control clips the picture to its own size, so nothing beyond that is decoded.
+        m_bitmap = decodeJpeg(m_data, depth(), size());
     }
     QPainter painter(this);
     const QRect pictureRect = m_bitmap.rect() & rect();

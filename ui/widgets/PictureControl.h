@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QWidget>
 
-// The backdrop: holds the picture's JPEG data, decodes it on the first paint and keeps the
-// bitmap for every later one, and draws it at natural size from its top-left corner,
-// clipped to the control. Where there is no picture it paints the window's background.
+// The backdrop: holds the picture's JPEG data, decodes on the first paint the part of it the
+// control's size shows and keeps that bitmap for every later paint, and draws it at natural
+// size from its top-left corner, clipped to the control. Where there is no picture it paints
+// the window's background.
 class PictureControl : public QWidget
 {
     Q_OBJECT
@@ -22,6 +23,7 @@ public:
     int decodeCount() const { return m_decodes; }
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
