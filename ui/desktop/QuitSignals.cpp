@@ -3,64 +3,86 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <iterator>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
-volatile std::sig_atomic_t writeEnd = -1;
-constexpr int QuitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction previous[std::size(QuitSignalNumbers)];
-bool installed[std::size(QuitSignalNumbers)];
+// The pipe lives as long as the process: a handler may run on any thread at any moment,
+// during teardown too, and must never write to a descriptor that was closed and reused.
+int pipeFds[2] = {-1, -1};
+// When the first quit signal came, in monotonic nanoseconds; 0 while none came.
+std::atomic<std::int64_t> firstSignalAt{0};
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
 
-void handleQuitSignal(int)
+std::int64_t monotonicNs()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now); // async-signal-safe
+    return std::int64_t(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+void handleQuitSignal(int number)
 {
     const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(writeEnd, &byte, 1);
+    const std::int64_t now = monotonicNs();
+    std::int64_t first = 0;
+    if (firstSignalAt.compare_exchange_strong(first, now)) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &byte, 1);
+    } else if (now - first >= std::int64_t(QuitSignals::RepeatAfterMs) * 1000000) {
+        // Asked before and still here: end as the default action would, so the status tells.
+        struct sigaction byDefault = {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(number, &byDefault, nullptr);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, number);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        ::raise(number);
+    }
     errno = savedErrno;
 }
 } // namespace
 
-QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
+void QuitSignals::install()
 {
-    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipeFds[0] >= 0 || ::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    writeEnd = m_fds[1];
-    m_notifier = new QSocketNotifier(m_fds[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
-
     struct sigaction action = {};
     action.sa_handler = handleQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(QuitSignalNumbers); ++i) {
-        ::sigaction(QuitSignalNumbers[i], nullptr, &previous[i]);
-        // A hang-up ignored by whoever started us (nohup) stays ignored.
-        if (QuitSignalNumbers[i] == SIGHUP && previous[i].sa_handler == SIG_IGN)
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction inherited = {};
+        ::sigaction(number, nullptr, &inherited);
+        // nohup ignores SIGHUP, a shell ignores SIGINT in a background job; a quit message
+        // from outside, SIGTERM, always counts.
+        if (number != SIGTERM && inherited.sa_handler == SIG_IGN)
             continue;
-        installed[i] = ::sigaction(QuitSignalNumbers[i], &action, nullptr) == 0;
+        ::sigaction(number, &action, nullptr);
     }
 }
 
-QuitSignals::~QuitSignals()
+QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
 {
-    if (m_fds[0] < 0)
+    install();
+    if (pipeFds[0] < 0)
         return;
-    for (size_t i = 0; i < std::size(QuitSignalNumbers); ++i)
-        if (installed[i])
-            ::sigaction(QuitSignalNumbers[i], &previous[i], nullptr);
-    writeEnd = -1;
-    ::close(m_fds[0]);
-    ::close(m_fds[1]);
+    m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
 }
 
 void QuitSignals::onSignal()
 {
     char buffer[64];
-    while (::read(m_fds[0], buffer, sizeof buffer) > 0) {
+    while (::read(pipeFds[0], buffer, sizeof buffer) > 0) {
     }
     QCoreApplication::exit(0);
 }

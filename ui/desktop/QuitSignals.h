@@ -4,19 +4,30 @@
 
 class QSocketNotifier;
 
-// Ends the event loop normally, with status 0, on SIGTERM, SIGINT or SIGHUP: the quit
-// messages a Linux program gets from outside. The handler only writes a byte to a pipe
-// (async-signal-safe); the event loop reads it and quits.
+// The quit messages a Linux program gets from outside: SIGTERM, SIGINT and SIGHUP. The first
+// one ends the event loop normally, with status 0: the handler only writes a byte to a pipe
+// (async-signal-safe) that the event loop reads. Should the process still be there when
+// another one comes a moment later, because the main thread is stuck or busy, that one ends
+// it at once, as the signal's default action would.
 class QuitSignals : public QObject
 {
     Q_OBJECT
 public:
+    // Installs the handlers for the rest of the process's life. Call first thing in main, so
+    // that a start that hangs inside Qt can be ended too; a signal that comes before the
+    // event loop runs waits in the pipe. Signals ignored by whoever started us (nohup, a
+    // shell's background job) stay ignored.
+    static void install();
+
+    // Lets the event loop read the pipe; installs the handlers if that was not done yet.
     explicit QuitSignals(QObject *parent = nullptr);
-    ~QuitSignals() override;
+
+    // How long after the first quit signal a further one ends the process at once; quicker
+    // ones (a burst from one sender) count as the first.
+    static constexpr int RepeatAfterMs = 500;
 
 private:
     void onSignal();
 
-    int m_fds[2] = {-1, -1};
     QSocketNotifier *m_notifier = nullptr;
 };
