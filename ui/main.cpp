@@ -1,4 +1,5 @@
 #include "ApplicationTitle.h"
+#include "DisplayChoice.h"
 #include "QuitSignals.h"
 #include "Unit1.h"
 
@@ -7,11 +8,20 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <cstring>
+
 int main(int argc, char *argv[])
 {
-    // The window lays itself out for the screen's density by its own rule, in device pixels.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    QApplication app(argc, argv);
+    QuitSignals::install(); // first: a start that hangs inside Qt must still end on a quit signal
+    const char *program = argc > 0 && argv[0] ? argv[0] : "interfaces-quiz";
+    const char *slash = std::strrchr(program, '/');
+    if (!prepareDisplay(slash ? slash + 1 : program))
+        return 1;
+
+    // The program takes no arguments, so Qt gets none of its own options (-reverse, -stylesheet ...).
+    int qtArgc = 1;
+    char *qtArgv[] = {const_cast<char *>(program), nullptr};
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
     // Read as what it is: left to guess the format, Qt would load every image plugin to ask.

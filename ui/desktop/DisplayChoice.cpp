@@ -1,0 +1,145 @@
+#include "DisplayChoice.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+bool asksForX11(const QByteArray &requestedPlatform)
+{
+    // "xcb", "xcb:option=value", "xcb;wayland": the first platform Qt would try.
+    const QByteArray first = requestedPlatform.split(';').constFirst().split(':').constFirst().trimmed();
+    return first.compare("xcb", Qt::CaseInsensitive) == 0;
+}
+
+PlatformChoice choosePlatform(const DisplayFacts &facts)
+{
+    const bool requested = !facts.requestedPlatform.isEmpty();
+    if (requested && !asksForX11(facts.requestedPlatform))
+        return {facts.requestedPlatform, {}};
+    if (facts.x == XDisplayState::Usable)
+        return {requested ? facts.requestedPlatform : QByteArrayLiteral("xcb"), {}};
+    const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
+    if (facts.x == XDisplayState::OnlyEightBit)
+        return {{},
+                QStringLiteral("the X display %1 offers no colour depth above 8 bits, which Qt cannot draw on; "
+                               "run the X server at 16 or 24 bits per pixel")
+                    .arg(xDisplay)};
+    const bool wayland = !requested && !facts.waylandDisplay.isEmpty();
+    if (wayland && facts.waylandReachable && facts.waylandPluginInstalled)
+        return {QByteArrayLiteral("wayland"), {}};
+
+    QString error = facts.xDisplay.isEmpty() ? QStringLiteral("no display to show the window on: DISPLAY is not set")
+                                             : QStringLiteral("cannot open the X display %1").arg(xDisplay);
+    if (wayland) {
+        const QString waylandDisplay = QString::fromLocal8Bit(facts.waylandDisplay);
+        error += !facts.waylandReachable
+                     ? QStringLiteral(", and nothing answers on the Wayland display %1").arg(waylandDisplay)
+                     : QStringLiteral(", and the Wayland display %1 needs Qt's Wayland plugin (package qt6-wayland)")
+                           .arg(waylandDisplay);
+    }
+    error += QStringLiteral("; start the quiz from a desktop session, or set DISPLAY to a running X server");
+    return {{}, error};
+}
+
+XDisplayState probeXDisplay(const QByteArray &display)
+{
+    if (display.isEmpty())
+        return XDisplayState::Unreachable;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(display.constData(), &screenNumber);
+    XDisplayState state = XDisplayState::Unreachable;
+    if (!xcb_connection_has_error(connection)) {
+        state = XDisplayState::OnlyEightBit;
+        xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screen.rem; ++i)
+            xcb_screen_next(&screen);
+        if (screen.rem) {
+            for (auto depth = xcb_screen_allowed_depths_iterator(screen.data); depth.rem; xcb_depth_next(&depth)) {
+                if (depth.data->depth <= 8)
+                    continue;
+                for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem; xcb_visualtype_next(&visual))
+                    if (visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR ||
+                        visual.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)
+                        state = XDisplayState::Usable;
+            }
+        }
+    }
+    xcb_disconnect(connection);
+    return state;
+}
+
+namespace {
+bool waylandPluginInstalled()
+{
+    QStringList directories = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+    for (const QString &path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        directories << path + QStringLiteral("/platforms");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        directories << qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    for (const QString &directory : directories)
+        if (QFileInfo::exists(directory + QStringLiteral("/libqwayland-generic.so")))
+            return true;
+    return false;
+}
+
+bool waylandReachable(const QByteArray &display)
+{
+    const QByteArray path = display.startsWith('/') ? display : qgetenv("XDG_RUNTIME_DIR") + '/' + display;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
+}
+} // namespace
+
+DisplayFacts displayFactsFromEnvironment()
+{
+    DisplayFacts facts;
+    facts.requestedPlatform = qgetenv("QT_QPA_PLATFORM").trimmed();
+    if (!facts.requestedPlatform.isEmpty() && !asksForX11(facts.requestedPlatform))
+        return facts; // Qt's business alone
+    facts.xDisplay = qgetenv("DISPLAY");
+    facts.x = probeXDisplay(facts.xDisplay);
+    if (facts.x != XDisplayState::Unreachable || !facts.requestedPlatform.isEmpty())
+        return facts;
+    facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    if (!facts.waylandDisplay.isEmpty()) {
+        facts.waylandReachable = waylandReachable(facts.waylandDisplay);
+        facts.waylandPluginInstalled = waylandPluginInstalled();
+    }
+    return facts;
+}
+
+void neutraliseQtScaling()
+{
+    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+                             "QT_SCALE_FACTOR_ROUNDING_POLICY"})
+        qunsetenv(name);
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+bool prepareDisplay(const char *programName)
+{
+    neutraliseQtScaling();
+    const PlatformChoice choice = choosePlatform(displayFactsFromEnvironment());
+    if (!choice.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", programName, qPrintable(choice.error));
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", choice.platform);
+    return true;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Which of Qt's platforms the quiz runs on, decided before Qt starts, so that a missing
+// display is one clear line and exit status 1 instead of Qt's abort.
+
+// What an X display offers, as far as the quiz cares.
+enum class XDisplayState {
+    Unreachable,  // no DISPLAY, or nothing answers there
+    OnlyEightBit, // it answers, but no screen visual is deeper than 8 bits: Qt cannot paint there
+    Usable,
+};
+
+struct DisplayFacts {
+    QByteArray requestedPlatform; // QT_QPA_PLATFORM, empty when unset
+    QByteArray xDisplay;          // DISPLAY
+    XDisplayState x = XDisplayState::Unreachable;
+    QByteArray waylandDisplay;           // WAYLAND_DISPLAY
+    bool waylandReachable = false;       // a compositor listens on that socket
+    bool waylandPluginInstalled = false; // Qt's Wayland platform plugin is there
+};
+
+struct PlatformChoice {
+    QByteArray platform; // for QT_QPA_PLATFORM; empty with an error
+    QString error;       // one line for stderr; empty when the quiz can start
+};
+
+// Only an asked-for platform other than X11 is left to Qt as it is. Otherwise the quiz runs
+// on X11 where an X display answers; without one it falls back to Wayland, where a
+// compositor and Qt's plugin for it are there.
+PlatformChoice choosePlatform(const DisplayFacts &facts);
+
+// Whether the platform named in a QT_QPA_PLATFORM value, options and fallbacks aside, is X11.
+bool asksForX11(const QByteArray &requestedPlatform);
+
+// Asks the X server itself: connects, looks at the default screen's visuals, disconnects.
+XDisplayState probeXDisplay(const QByteArray &display);
+
+// Gathers the facts from the environment, asking the X server only when its answer counts.
+DisplayFacts displayFactsFromEnvironment();
+
+// Takes Qt's scaling variables out of the environment: the window's own density rule is the
+// only scaling, and the picture never scales.
+void neutraliseQtScaling();
+
+// The whole start-up choice: neutralises scaling, chooses the platform and sets it for Qt.
+// Returns false after writing the reason to stderr when there is nothing to show a window on.
+bool prepareDisplay(const char *programName);
