@@ -3,6 +3,7 @@
 #include "JpegDecoder.h"
 #include "ResultBox.h"
 #include "Unit1.h"
+#include "Unit1Design.h"
 
 #include <QApplication>
 #include <QResource>
@@ -70,13 +71,32 @@ void BM_HundredThousandChecks(benchmark::State &state)
 }
 BENCHMARK(BM_HundredThousandChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The size of the picture control in the design: the part of the picture it shows.
+QSize pictureControlSize()
+{
+    for (const ControlDesign &row : Form1Controls)
+        if (row.kind == ControlKind::Picture)
+            return QSize(row.width, row.height);
+    return QSize();
+}
+
+// As the picture control decodes it on the first paint: only the part it shows.
 void BM_DecodePicture(benchmark::State &state)
+{
+    const QByteArray data = picture();
+    const QSize visible = pictureControlSize();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeJpeg(data, 24, visible));
+}
+BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeWholePicture(benchmark::State &state)
 {
     const QByteArray data = picture();
     for (auto _ : state)
         benchmark::DoNotOptimize(decodeJpeg(data, 24));
 }
-BENCHMARK(BM_DecodePicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWholePicture)->Unit(benchmark::kMillisecond);
 
 // libjpeg-turbo alone: the same bytes and settings into a plain buffer, errors left to libjpeg.
 void BM_BareLibjpegDecode(benchmark::State &state)

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints their tables: checks at scale and picture decoding
 # (Google Benchmark, offscreen), then start-up, memory and idle on Xvfb with openbox.
+# BENCH_BUILD_DIR names the build directory (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${BENCH_BUILD_DIR:-build}
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target bench_quiz bench_minimal startup_probe check_instructions interfaces-quiz
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j 2 \
+    --target bench_quiz bench_minimal startup_probe check_instructions interfaces-quiz
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"
-build/bench/bench_quiz --benchmark_repetitions=${BENCH_REPETITIONS:-5} --benchmark_report_aggregates_only=true
+"$build"/bench/bench_quiz --benchmark_repetitions=${BENCH_REPETITIONS:-5} --benchmark_report_aggregates_only=true
 # Inside a session bus, as on any desktop: without one, Qt's accessibility bridge has libdbus
 # launch a bus for every program started, which adds its own ~20 ms to every figure.
-dbus-run-session -- /usr/bin/python3 bench/startup.py build "${STARTUP_RUNS:-15}"
+dbus-run-session -- /usr/bin/python3 bench/startup.py "$build" "${STARTUP_RUNS:-15}"
 
 echo
 echo "Instructions per check (Callgrind, 1 000 checks)"
@@ -20,7 +23,7 @@ echo "|---|---|"
 for lines in 1000 100000; do
     out=$(mktemp)
     valgrind --tool=callgrind --instr-atstart=no --callgrind-out-file="$out" \
-        build/bench/check_instructions "$lines" >/dev/null 2>&1
+        "$build"/bench/check_instructions "$lines" >/dev/null 2>&1
     total=$(callgrind_annotate "$out" 2>/dev/null | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
     rm -f "$out"
     echo "| $lines | $((total / 1000)) |"

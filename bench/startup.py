@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Start-up, memory and idle figures of the quiz against a minimal Qt Widgets program.
+"""Start-up, memory and idle figures of the quiz against minimal Qt Widgets programs.
 
     bench/startup.py BUILD-DIR [RUNS]
 
-Both programs run alternately on one Xvfb with openbox: from exec until the window is mapped
-and painted, then closed by WM_DELETE_WINDOW until the process has exited. Medians of RUNS
-each (default 15), their ratio, and the peak resident memory of each. Then the quiz is hidden
-with "Закрыть" and watched for 10 seconds: CPU time and wake-ups of its threads.
+The floor is a minimal Qt program showing the quiz's texts in the quiz's fonts, one plain
+label a text, in a window of the quiz's size; an empty window of that size is shown for
+reference. The programs run alternately on one Xvfb with openbox: from exec until the window
+is mapped and painted, then closed by WM_DELETE_WINDOW until the process has exited. Medians
+of RUNS each (default 15), the quiz's ratios to each floor, and the peak resident memory of
+each. Then the quiz is hidden with "Закрыть" and watched for 10 seconds: CPU time and
+wake-ups of its threads.
 """
 import os
 import statistics
@@ -22,9 +25,10 @@ runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
 probe = os.path.join(build, "bench", "startup_probe")
 programs = {
     "quiz": [os.path.join(build, "interfaces-quiz")],
-    "minimal Qt": [os.path.join(build, "bench", "bench_minimal")],
-    "minimal Qt with text": [os.path.join(build, "bench", "bench_minimal"), "--text"],
+    "floor: the quiz's texts in plain labels": [os.path.join(build, "bench", "bench_minimal"), "--texts"],
+    "empty Qt window": [os.path.join(build, "bench", "bench_minimal")],
 }
+FLOORS = list(programs)[1:]
 POINT = ("50", "400")  # a client pixel both programs paint light
 
 
@@ -56,10 +60,10 @@ with XSession() as x:
     print("|---|---|---|---|")
     for name, (shown, total, rss) in med.items():
         print(f"| {name} | {shown:.1f} ms | {total:.1f} ms | {rss / 1024:.1f} MiB |")
-    for floor in ("minimal Qt", "minimal Qt with text"):
-        print(f"| ratio quiz / {floor} | {med['quiz'][0] / med[floor][0]:.2f} | "
+    for floor in FLOORS:
+        print(f"| quiz / {floor} | {med['quiz'][0] / med[floor][0]:.2f} | "
               f"{med['quiz'][1] / med[floor][1]:.2f} | "
-              f"+{(med['quiz'][2] - med[floor][2]) / 1024:.1f} MiB |")
+              f"{(med['quiz'][2] - med[floor][2]) / 1024:+.1f} MiB |")
     print("\nexit statuses: " + ", ".join(f"{name} {sorted(set(r[3] for r in rs))}" for name, rs in results.items()))
 
     q = x.launch(programs["quiz"][0])
