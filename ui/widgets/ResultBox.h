@@ -7,6 +7,13 @@
 // final break, a break and then the line.
 QString lineInsertion(const QString &line, bool endsWithLineBreakOrEmpty);
 
+// Longer than any word of a language in everyday use: a run of characters without a space
+// this long is pasted data, not text to wrap at word boundaries.
+constexpr int LongestWord = 100;
+
+// Whether a paragraph holds a run of more than LongestWord characters without white space.
+bool hasUnbrokenRun(QStringView paragraph);
+
 // The editable result box. One line break is one paragraph break of the document.
 class ResultBox : public QPlainTextEdit
 {
