@@ -13,9 +13,10 @@
 
 bool asksForX11(const QByteArray &requestedPlatform)
 {
-    // "xcb", "xcb:option=value", "xcb;wayland": the first platform Qt would try.
-    const QByteArray first = requestedPlatform.split(';').constFirst().split(':').constFirst().trimmed();
-    return first.compare("xcb", Qt::CaseInsensitive) == 0;
+    // "xcb" or "xcb:option=value"; a list such as "xcb;wayland" has fallbacks of its own.
+    if (requestedPlatform.contains(';'))
+        return false;
+    return requestedPlatform.split(':').constFirst().trimmed().compare("xcb", Qt::CaseInsensitive) == 0;
 }
 
 PlatformChoice choosePlatform(const DisplayFacts &facts)

@@ -32,7 +32,7 @@ struct PlatformChoice {
 // compositor and Qt's plugin for it are there.
 PlatformChoice choosePlatform(const DisplayFacts &facts);
 
-// Whether the platform named in a QT_QPA_PLATFORM value, options and fallbacks aside, is X11.
+// Whether a QT_QPA_PLATFORM value asks for X11 alone (options aside): then its display is checked here too.
 bool asksForX11(const QByteArray &requestedPlatform);
 
 // Asks the X server itself: connects, looks at the default screen's visuals, disconnects.
