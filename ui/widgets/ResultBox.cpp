@@ -14,7 +14,9 @@ bool hasUnbrokenRun(QStringView paragraph)
 {
     int run = 0;
     for (const QChar c : paragraph) {
-        run = c.isSpace() ? 0 : run + 1;
+        // A no-break space joins, as it does where Qt breaks lines.
+        const bool breaks = c.isSpace() && c.decompositionTag() != QChar::NoBreak;
+        run = breaks ? 0 : run + 1;
         if (run > LongestWord)
             return true;
     }

@@ -11,7 +11,7 @@ QString lineInsertion(const QString &line, bool endsWithLineBreakOrEmpty);
 // this long is pasted data, not text to wrap at word boundaries.
 constexpr int LongestWord = 100;
 
-// Whether a paragraph holds a run of more than LongestWord characters without white space.
+// Whether a paragraph holds a run of more than LongestWord characters without a breaking space.
 bool hasUnbrokenRun(QStringView paragraph);
 
 // The editable result box. One line break is one paragraph break of the document.
