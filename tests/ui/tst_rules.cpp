@@ -2,8 +2,10 @@
 #include "ApplicationTitle.h"
 #include "DensityScaling.h"
 #include "DesignLook.h"
+#include "DisplayChoice.h"
 #include "KeyboardRules.h"
 #include "RadioPlacement.h"
+#include "ResultBox.h"
 
 #include <QtTest>
 
@@ -20,18 +22,29 @@ private slots:
     void mulDivRoundsHalvesAwayFromZero();
     void nextStop_data();
     void nextStop();
+    void platformChoice_data();
+    void platformChoice();
+    void deadXDisplayIsUnreachable();
+    void unbrokenRun_data();
+    void unbrokenRun();
 };
 
 void TestRules::applicationTitle_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("installed program") << "/usr/bin/interfaces-quiz" << "interfaces-quiz";
-    QTest::newRow("cut at the first dot") << "/opt/QUIZ.App.v2" << "Quiz";
-    QTest::newRow("first letter kept") << "Project1.exe" << "Project1";
-    QTest::newRow("Cyrillic lower-cased") << "/home/u/ТЕСТ.bin" << "Тест";
-    QTest::newRow("dot in a directory only") << "/usr/lib.d/QuizApp" << "Quizapp";
-    QTest::newRow("name starting with a dot") << "/tmp/.quiz" << "";
+    QTest::newRow("installed program") << "/usr/bin/interfaces-quiz"
+                                       << "interfaces-quiz";
+    QTest::newRow("cut at the first dot") << "/opt/QUIZ.App.v2"
+                                          << "Quiz";
+    QTest::newRow("first letter kept") << "Project1.exe"
+                                       << "Project1";
+    QTest::newRow("Cyrillic lower-cased") << "/home/u/ТЕСТ.bin"
+                                          << "Тест";
+    QTest::newRow("dot in a directory only") << "/usr/lib.d/QuizApp"
+                                             << "Quizapp";
+    QTest::newRow("name starting with a dot") << "/tmp/.quiz"
+                                              << "";
     QTest::newRow("first character outside the basic plane") << QString::fromUtf8("𝐐UIZ") << QString::fromUtf8("𝐐uiz");
 }
 
@@ -52,7 +65,8 @@ void TestRules::radioPlacement_data()
     QTest::newRow("no remainder") << QSize(100, 106) << 13 << QList<int>{14, 36, 58, 80} << QSize(90, 22);
     QTest::newRow("remainder 2 splits") << QSize(100, 104) << 13 << QList<int>{15, 36, 57, 78} << QSize(90, 21);
     QTest::newRow("scaled group at 120 dpi") << QSize(513, 129) << 16 << QList<int>{17, 44, 71, 98} << QSize(503, 27);
-    QTest::newRow("group too small for its buttons") << QSize(20, 18) << 13 << QList<int>{14, 14, 14, 14} << QSize(10, 0);
+    QTest::newRow("group too small for its buttons")
+        << QSize(20, 18) << 13 << QList<int>{14, 14, 14, 14} << QSize(10, 0);
 }
 
 void TestRules::radioPlacement()
@@ -132,6 +146,109 @@ void TestRules::nextStop()
     QFETCH(bool, forward);
     QFETCH(int, next);
     QCOMPARE(::nextStop(stops, from, forward), next);
+}
+
+void TestRules::platformChoice_data()
+{
+    // What the environment and the displays say, and the platform chosen or the words the
+    // one-line error must hold (an empty platform means the quiz exits with that line).
+    QTest::addColumn<QByteArray>("requested");
+    QTest::addColumn<QByteArray>("xDisplay");
+    QTest::addColumn<XDisplayState>("x");
+    QTest::addColumn<QByteArray>("waylandDisplay");
+    QTest::addColumn<bool>("waylandReachable");
+    QTest::addColumn<bool>("waylandPlugin");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<QStringList>("errorMentions");
+    using X = XDisplayState;
+    const QStringList none;
+    QTest::newRow("X11") << QByteArray() << QByteArray(":0") << X::Usable << QByteArray() << false << false
+                         << QByteArray("xcb") << none;
+    QTest::newRow("X11 although Wayland is there too")
+        << QByteArray() << QByteArray(":0") << X::Usable << QByteArray("wayland-0") << true << true << QByteArray("xcb")
+        << none;
+    QTest::newRow("Wayland without an X display")
+        << QByteArray() << QByteArray() << X::Unreachable << QByteArray("wayland-0") << true << true
+        << QByteArray("wayland") << none;
+    QTest::newRow("Wayland when the X display is dead")
+        << QByteArray() << QByteArray(":987") << X::Unreachable << QByteArray("wayland-0") << true << true
+        << QByteArray("wayland") << none;
+    QTest::newRow("Wayland without Qt's plugin")
+        << QByteArray() << QByteArray() << X::Unreachable << QByteArray("wayland-0") << true << false << QByteArray()
+        << QStringList{"DISPLAY is not set", "wayland-0", "qt6-wayland"};
+    QTest::newRow("a Wayland socket nobody answers on")
+        << QByteArray() << QByteArray(":1") << X::Unreachable << QByteArray("wayland-1") << false << true
+        << QByteArray() << QStringList{":1", "nothing answers", "wayland-1"};
+    QTest::newRow("dead X display") << QByteArray() << QByteArray(":987") << X::Unreachable << QByteArray() << false
+                                    << true << QByteArray() << QStringList{"X display :987", "set DISPLAY"};
+    QTest::newRow("no display at all") << QByteArray() << QByteArray() << X::Unreachable << QByteArray() << false
+                                       << true << QByteArray() << QStringList{"DISPLAY is not set"};
+    QTest::newRow("8-bit screen") << QByteArray() << QByteArray(":5") << X::OnlyEightBit << QByteArray("wayland-0")
+                                  << true << true << QByteArray() << QStringList{"X display :5", "8 bits"};
+    QTest::newRow("X11 asked for, display dead: no Wayland instead")
+        << QByteArray("xcb") << QByteArray(":987") << X::Unreachable << QByteArray("wayland-0") << true << true
+        << QByteArray() << QStringList{":987"};
+    QTest::newRow("X11 asked for, 8-bit screen")
+        << QByteArray("xcb") << QByteArray(":5") << X::OnlyEightBit << QByteArray() << false << false << QByteArray()
+        << QStringList{"8 bits"};
+    QTest::newRow("X11 asked for with options") << QByteArray("xcb:nomitshm") << QByteArray(":0") << X::Usable
+                                                << QByteArray() << false << false << QByteArray("xcb:nomitshm") << none;
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray(":0") << X::Usable << QByteArray()
+                                       << false << false << QByteArray("wayland") << none;
+    QTest::newRow("offscreen asked for") << QByteArray("offscreen") << QByteArray() << X::Unreachable << QByteArray()
+                                         << false << false << QByteArray("offscreen") << none;
+    QTest::newRow("a list of platforms falls back by itself")
+        << QByteArray("xcb;wayland") << QByteArray(":987") << X::Unreachable << QByteArray() << false << false
+        << QByteArray("xcb;wayland") << none;
+}
+
+void TestRules::platformChoice()
+{
+    QFETCH(QByteArray, requested);
+    QFETCH(QByteArray, xDisplay);
+    QFETCH(XDisplayState, x);
+    QFETCH(QByteArray, waylandDisplay);
+    QFETCH(bool, waylandReachable);
+    QFETCH(bool, waylandPlugin);
+    QFETCH(QByteArray, platform);
+    QFETCH(QStringList, errorMentions);
+    const PlatformChoice choice =
+        choosePlatform(DisplayFacts{requested, xDisplay, x, waylandDisplay, waylandReachable, waylandPlugin});
+    QCOMPARE(choice.platform, platform);
+    QCOMPARE(choice.error.isEmpty(), platform.size() > 0);
+    QVERIFY(!choice.error.contains(QLatin1Char('\n')));
+    for (const QString &words : errorMentions)
+        QVERIFY2(choice.error.contains(words), qPrintable(choice.error));
+}
+
+void TestRules::deadXDisplayIsUnreachable()
+{
+    QCOMPARE(probeXDisplay(QByteArray()), XDisplayState::Unreachable);
+    QCOMPARE(probeXDisplay(":64987"), XDisplayState::Unreachable); // no server there
+    QCOMPARE(probeXDisplay("no-such-host.invalid:0"), XDisplayState::Unreachable);
+}
+
+void TestRules::unbrokenRun_data()
+{
+    QTest::addColumn<QString>("paragraph");
+    QTest::addColumn<bool>("unbroken");
+    const QString word(LongestWord, QLatin1Char('x'));
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("the longest word") << word << false;
+    QTest::newRow("one character more") << word + "x" << true;
+    QTest::newRow("many short words") << QStringLiteral("Шина PCI ").repeated(10000) << false;
+    QTest::newRow("two longest words") << word + " " + word << false;
+    QTest::newRow("a tab breaks too") << word + "\t" + word << false;
+    QTest::newRow("a long run after words") << "ordinary words, then " + word + "yz" << true;
+    QTest::newRow("Cyrillic run") << QString(LongestWord + 1, QChar(0x0448)) << true;
+    QTest::newRow("words joined by no-break spaces") << QStringLiteral("ab\u00a0cd\u00a0").repeated(30) << true;
+}
+
+void TestRules::unbrokenRun()
+{
+    QFETCH(QString, paragraph);
+    QFETCH(bool, unbroken);
+    QCOMPARE(hasUnbrokenRun(paragraph), unbroken);
 }
 
 QTEST_MAIN(TestRules)
