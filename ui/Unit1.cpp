@@ -145,6 +145,7 @@ void TForm1::buildControls(int dpi)
 
     // Only the result box lacks a visible label; the options tell their place in their group.
     memo1->setAccessibleName(QStringLiteral("Результаты проверки"));
+    m_announcer = new Announcer(this);
     for (RadioGroup *group : {RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4, RadioGroup5}) {
         const auto &buttons = group->buttons();
         for (int i = 0; i < buttons.size(); ++i)
@@ -164,7 +165,10 @@ void TForm1::Button1Click()
 {
     const quiz::Selection selection{RadioGroup1->itemIndex(), RadioGroup2->itemIndex(), RadioGroup3->itemIndex(),
                                     RadioGroup4->itemIndex(), RadioGroup5->itemIndex()};
-    memo1->addLine(QString::fromStdString(quiz::resultLine(quiz::checkAnswers(selection).score())));
+    const QString line = QString::fromStdString(quiz::resultLine(quiz::checkAnswers(selection).score()));
+    memo1->addLine(line);
+    // The focus stays on the button; screen readers are told the line all the same.
+    m_announcer->announce(line);
 }
 
 void TForm1::Button2Click() { hide(); }

@@ -2,6 +2,7 @@
 
 #include <QScrollArea>
 
+class Announcer;
 class KeyboardRules;
 class PictureControl;
 class QPushButton;
@@ -42,4 +43,5 @@ private:
     void buildControls(int dpi);
 
     KeyboardRules *m_keyboard = nullptr;
+    Announcer *m_announcer = nullptr;
 };

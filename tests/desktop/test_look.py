@@ -58,18 +58,19 @@ class WithWindowManager(SessionTestCase):
                 self.assertTrue(quiz.alive())
 
     def test_tab_cycle_right_after_start(self):
-        # Three stops: "Закрыть", "Проверить", the result box; the fourth Tab is back on "Закрыть".
-        for keys in (["Tab", "Tab", "Tab"], ["shift+Tab", "shift+Tab", "shift+Tab"]):
+        # Eight stops: "Закрыть", the five questions, "Проверить", the result box; the eighth
+        # Tab is back on "Закрыть".
+        for keys in (["Tab"] * 8, ["shift+Tab"] * 8):
             with self.subTest(keys=keys):
                 quiz = self.start()
                 quiz.key(*keys, "Return")
                 wait_for(lambda: not quiz.mapped(), what="the window to hide")
 
-    def test_first_tab_reaches_the_check_button(self):
+    def test_sixth_tab_reaches_the_check_button(self):
         quiz = self.start()
         memo = (416 + 4, 672 + 4, 289 - 8, 41 - 8)
         before = dark_pixels(self.client_shot(quiz).crop(*memo))
-        quiz.key("Tab", "Return")
+        quiz.key(*["Tab"] * 6, "Return")
         wait_for(lambda: dark_pixels(self.client_shot(quiz).crop(*memo)) > before + 50,
                  what="a line in the result box")
         self.assertTrue(quiz.mapped())

@@ -374,11 +374,16 @@ void TestForm1::keyboard_data()
     const Selection none{-1, -1, -1, -1, -1};
     const QString checked = line(0) + '\n';
     QTest::newRow("first focus") << "" << "Button2" << none << QString();
-    QTest::newRow("Tab skips groups with nothing chosen") << "Tab" << "Button1" << none << QString();
-    QTest::newRow("Tab to the result box") << "Tab Tab" << "memo1" << none << QString();
-    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab" << "Button2" << none << QString();
+    // Every question is one stop: its chosen option, or its first one, focused without choosing it.
+    QTest::newRow("Tab reaches question 1 without choosing") << "Tab" << "RadioGroup1/0" << none << QString();
+    QTest::newRow("Tab reaches question 3 without choosing") << "Tab Tab Tab" << "RadioGroup3/0" << none << QString();
+    QTest::newRow("Tab after question 5 to the check") << "Tab Tab Tab Tab Tab Tab" << "Button1" << none << QString();
+    QTest::newRow("Tab to the result box") << "Tab Tab Tab Tab Tab Tab Tab" << "memo1" << none << QString();
+    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab Tab Tab Tab Tab Tab" << "Button2" << none << QString();
     QTest::newRow("Shift+Tab backwards") << "Backtab" << "memo1" << none << QString();
-    QTest::newRow("Shift+Tab twice") << "Backtab Backtab" << "Button1" << none << QString();
+    QTest::newRow("Shift+Tab back to question 5") << "Backtab Backtab Backtab" << "RadioGroup5/0" << none << QString();
+    QTest::newRow("Tab to the chosen option of question 2") << "Tab Tab Down Down Backtab Tab" << "RadioGroup2/2" << Selection{-1, 2, -1, -1, -1} << QString();
+    QTest::newRow("Space answers a question reached by Tab") << "Tab Tab Tab Tab Space" << "RadioGroup4/0" << Selection{-1, -1, -1, 0, -1} << QString();
     QTest::newRow("arrow from a button reaches a group") << "Down" << "RadioGroup1/0" << none << QString();
     QTest::newRow("arrow back from a button wraps") << "Up" << "memo1" << none << QString();
     QTest::newRow("arrow in a group moves and chooses") << "Down Down" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
@@ -386,17 +391,17 @@ void TestForm1::keyboard_data()
     QTest::newRow("arrow wraps to the first option") << "Down Up Down" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
     QTest::newRow("Space chooses") << "Down Space" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
     QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "Button1" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "RadioGroup2/0" << Selection{0, -1, -1, -1, -1} << QString();
     QTest::newRow("Shift+Tab back to the chosen option") << "Down Down Tab Backtab" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
-    QTest::newRow("Enter presses the focused button") << "Tab Return" << "Button1" << none << checked;
-    QTest::newRow("keypad Enter too") << "Tab Enter" << "Button1" << none << checked;
-    QTest::newRow("Space presses the focused button") << "Tab Space" << "Button1" << none << checked;
+    QTest::newRow("Enter presses the focused button") << "Backtab Backtab Return" << "Button1" << none << checked;
+    QTest::newRow("keypad Enter too") << "Backtab Backtab Enter" << "Button1" << none << checked;
+    QTest::newRow("Space presses the focused button") << "Backtab Backtab Space" << "Button1" << none << checked;
     QTest::newRow("Enter on an option presses nothing") << "Down Space Return" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Escape presses nothing") << "Tab Escape" << "Button1" << none << QString();
-    QTest::newRow("result box keeps Enter") << "Tab Tab Return" << "memo1" << none << QString("\n");
-    QTest::newRow("result box keeps the arrows") << "Tab Tab Down Up" << "memo1" << none << QString();
-    QTest::newRow("arrow back from a button to the group before") << "Tab Up" << "RadioGroup5/0" << none << QString();
-    QTest::newRow("then arrows stay in that group") << "Tab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << QString();
+    QTest::newRow("Escape presses nothing") << "Backtab Backtab Escape" << "Button1" << none << QString();
+    QTest::newRow("result box keeps Enter") << "Backtab Return" << "memo1" << none << QString("\n");
+    QTest::newRow("result box keeps the arrows") << "Backtab Down Up" << "memo1" << none << QString();
+    QTest::newRow("arrow back from a button to the group before") << "Backtab Backtab Up" << "RadioGroup5/0" << none << QString();
+    QTest::newRow("then arrows stay in that group") << "Backtab Backtab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << QString();
 }
 
 void TestForm1::keyboard()

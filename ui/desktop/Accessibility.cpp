@@ -1,9 +1,13 @@
 #include "Accessibility.h"
 
 #include "PictureControl.h"
+#include "RadioGroup.h"
 #include "StaticText.h"
 
+#include <QAbstractButton>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QRadioButton>
 
 namespace {
 
@@ -34,11 +38,107 @@ public:
     QString text(QAccessible::Text) const override { return QString(); }
 };
 
+// An option of a question. Qt labels every widget in a group box by the box, and a screen
+// reader then speaks the caption before each option it moves to; the caption is already
+// spoken as the group is entered, as for the radio groups of other desktop toolkits.
+class OptionAccessible : public QAccessibleWidget
+{
+public:
+    explicit OptionAccessible(QRadioButton *button) : QAccessibleWidget(button, QAccessible::RadioButton) {}
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QList<std::pair<QAccessibleInterface *, QAccessible::Relation>>
+    relations(QAccessible::Relation match) const override
+    {
+        auto all = QAccessibleWidget::relations(match);
+        QAccessibleInterface *group = QAccessible::queryAccessibleInterface(widget()->parentWidget());
+        all.removeIf([group](const auto &relation) {
+            return relation.first == group && relation.second == QAccessible::Label;
+        });
+        return all;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled())
+            names.prepend(toggleAction());
+        return names;
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == toggleAction() || action == pressAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
 // The quiz window is a scroll area to Qt; to a screen reader it is the application's window.
+// Its announcers are children of it, after its widgets.
 class WindowAccessible : public QAccessibleWidget
 {
 public:
     explicit WindowAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+
+    QList<Announcer *> announcers() const { return widget()->findChildren<Announcer *>(Qt::FindDirectChildrenOnly); }
+    int childCount() const override { return QAccessibleWidget::childCount() + int(announcers().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const int widgets = QAccessibleWidget::childCount();
+        if (index < widgets)
+            return QAccessibleWidget::child(index);
+        return QAccessible::queryAccessibleInterface(announcers().value(index - widgets));
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (auto *announcer = qobject_cast<Announcer *>(child->object())) {
+            const qsizetype i = announcers().indexOf(announcer);
+            return i < 0 ? -1 : QAccessibleWidget::childCount() + int(i);
+        }
+        return QAccessibleWidget::indexOfChild(child);
+    }
+};
+
+// The accessible-only notification: no place on screen, its line as its name.
+class AnnouncementAccessible : public QAccessibleObject
+{
+public:
+    explicit AnnouncementAccessible(Announcer *announcer) : QAccessibleObject(announcer) {}
+
+    Announcer *announcer() const { return static_cast<Announcer *>(object()); }
+    QAccessibleInterface *parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(announcer()->parent());
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? announcer()->line() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = announcer()->line().isEmpty();
+        return s;
+    }
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
@@ -49,6 +149,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new WindowAccessible(static_cast<QWidget *>(object));
     if (className == QLatin1String("PictureControl"))
         return new DecorationAccessible(static_cast<QWidget *>(object));
+    if (className == QLatin1String("Announcer"))
+        return new AnnouncementAccessible(static_cast<Announcer *>(object));
+    if (className == QLatin1String("QRadioButton") && qobject_cast<RadioGroup *>(object->parent()))
+        return new OptionAccessible(static_cast<QRadioButton *>(object));
     return nullptr;
 }
 
@@ -61,4 +165,23 @@ void installAccessibility()
         QAccessible::installFactory(factory);
         installed = true;
     }
+}
+
+Announcer::Announcer(QWidget *window) : QObject(window)
+{
+    setObjectName(QStringLiteral("announcer"));
+}
+
+void Announcer::announce(const QString &line)
+{
+    m_line = line;
+    if (!QAccessible::isActive())
+        return;
+    // Hidden and shown again, so that the same line twice is announced twice.
+    QAccessibleEvent hide(this, QAccessible::ObjectHide);
+    QAccessible::updateAccessibility(&hide);
+    QAccessibleEvent renamed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
+    QAccessibleEvent show(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&show);
 }

@@ -54,10 +54,8 @@ QWidget *KeyboardRules::focusTargetOf(int index) const
 QWidget *KeyboardRules::nextTabStop(QWidget *focus, bool forward) const
 {
     QList<bool> stops;
-    for (QWidget *control : m_controls) {
-        const auto *group = qobject_cast<RadioGroup *>(control);
-        stops.append(control->isEnabled() && (!group || group->itemIndex() >= 0));
-    }
+    for (QWidget *control : m_controls)
+        stops.append(control->isEnabled());
     const int i = nextStop(stops, controlIndexOf(focus), forward);
     return i < 0 ? nullptr : focusTargetOf(i);
 }

@@ -11,8 +11,9 @@ int nextStop(const QList<bool> &isStop, int from, bool forward);
 
 // The window's keyboard rules, over its focusable controls in tab order (push buttons,
 // question groups, the result box):
-// - Tab and Shift+Tab cycle through the tab stops; a group is one only through its chosen
-//   button, so a group with nothing chosen is skipped;
+// - Tab and Shift+Tab cycle through the tab stops, every control being one: a question
+//   group through its chosen button, or while nothing is chosen through its first button,
+//   focused without choosing it, so that every question can be reached and answered;
 // - arrows in a group move to the next or previous button of that group, wrapping, and
 //   choose it, as radio buttons do on this desktop;
 // - arrows on a push button move to the next or previous control, tab stop or not;
