@@ -1,15 +1,25 @@
 """How the quiz window appears, hides and how the program ends, driven from outside."""
+import os
 import signal
+import socket
 import subprocess
 import sys
+import threading
 import time
 import unittest
 
-from xsession import SessionTestCase, wait_for
+from xsession import DESIGN_FRAME, SessionTestCase, XSession, wait_for
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
+REPEAT_AFTER = 0.5  # seconds after the first quit signal from which another one ends the process at once
+
+
+def run_without_window(env, timeout=20):
+    """Runs the quiz where it cannot show its window; returns (status, stderr lines)."""
+    done = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=timeout)
+    return done.returncode, done.stderr.splitlines()
 
 
 class Lifecycle(SessionTestCase):
@@ -71,6 +81,117 @@ class Lifecycle(SessionTestCase):
                         self.hide(quiz)
                     quiz.signal(number)
                     self.assertEqual(quiz.wait(), 0)
+
+    def test_without_a_display_one_line_and_status_1(self):
+        base = self.x.env()
+        cases = [  # what: (environment changes, what the line names)
+            ("dead display", dict(DISPLAY=":987"), ":987"),
+            ("dead display, X11 asked for", dict(DISPLAY=":987", QT_QPA_PLATFORM="xcb"), ":987"),
+            ("no display at all", dict(DISPLAY=None), "DISPLAY is not set"),
+            ("dead display, a Wayland socket nobody answers on",
+             dict(DISPLAY=":987", WAYLAND_DISPLAY="no-compositor-here"), "no-compositor-here"),
+        ]
+        for what, changes, named in cases:
+            with self.subTest(what):
+                env = dict(base, QT_QPA_PLATFORM=None)
+                env.update(changes)
+                status, lines = run_without_window({k: v for k, v in env.items() if v is not None})
+                self.assertEqual(status, 1)  # not 134, the abort Qt ends with
+                self.assertEqual(len(lines), 1, lines)
+                self.assertIn(named, lines[0])
+                self.assertIn("DISPLAY", lines[0])  # what to do about it
+
+    def test_an_eight_bit_screen_gives_one_line_and_status_1(self):
+        with XSession(window_manager=False, depth=8, size=(1600, 1200)) as x8:
+            for asked in (None, "xcb"):
+                with self.subTest(QT_QPA_PLATFORM=asked):
+                    status, lines = run_without_window(x8.env(QT_QPA_PLATFORM=asked))
+                    self.assertEqual(status, 1)
+                    self.assertEqual(len(lines), 1, lines)
+                    self.assertIn("8 bits", lines[0])
+                    self.assertIn(x8.display, lines[0])
+                    # Before any window was made.
+                    self.assertIn(" 0 children.", x8.run("xwininfo", "-root", "-children"))
+
+    def test_chooses_x11_without_a_word_where_wayland_is_named_too(self):
+        quiz = self.start(QT_QPA_PLATFORM=None, WAYLAND_DISPLAY="wayland-0", XDG_SESSION_TYPE="wayland")
+        self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+        quiz.signal(signal.SIGTERM)
+        self.assertEqual(quiz.wait(), 0)
+        with open(quiz.log_path) as log:
+            self.assertEqual(log.read(), "")
+
+    def test_second_quit_signal_ends_a_start_hung_in_the_accessibility_bridge(self):
+        # A session bus that accepts and never answers: Qt's bridge waits on it for good.
+        path = os.path.join(self.x.tmp, "silent-bus")
+        bus = socket.socket(socket.AF_UNIX)
+        bus.bind(path)
+        bus.listen(8)
+        accepted = []
+        threading.Thread(target=lambda: accepted.extend(bus.accept() for _ in range(8)), daemon=True).start()
+        self.addCleanup(lambda: [c.close() for c, _ in accepted] and None)
+        self.addCleanup(bus.close)
+        env = self.x.env(DBUS_SESSION_BUS_ADDRESS=f"unix:path={path}", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                quiz = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                self.addCleanup(lambda q=quiz: q.poll() is None and (q.kill(), q.wait()))
+                wait_for(lambda: accepted, what="the quiz to connect to the bus")
+                time.sleep(1)  # well into the hang
+                quiz.send_signal(number)
+                time.sleep(REPEAT_AFTER + 1)
+                self.assertIsNone(quiz.poll(), "not hung: the test no longer shows the fault")
+                quiz.send_signal(number)
+                self.assertEqual(quiz.wait(5), -number)  # ended by the signal, as its default action would
+
+    def test_sigint_ignored_by_the_starter_stays_ignored(self):
+        quiz = self.start(preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN))
+        quiz.signal(signal.SIGINT)
+        time.sleep(REPEAT_AFTER + 1)
+        quiz.signal(signal.SIGINT)  # a repeat must not end it either
+        time.sleep(1)
+        self.assertTrue(quiz.alive())
+        self.assertTrue(quiz.mapped())
+        quiz.signal(signal.SIGTERM)
+        self.assertEqual(quiz.wait(), 0)
+
+    def test_a_burst_of_quit_signals_ends_with_status_0(self):
+        for run in range(5):
+            with self.subTest(run=run):
+                quiz = self.start()
+                for _ in range(100):
+                    try:
+                        quiz.signal(signal.SIGTERM)
+                    except ProcessLookupError:
+                        break
+                self.assertEqual(quiz.wait(), 0)
+
+    def test_qt_options_on_the_command_line_have_no_effect(self):
+        sheet = os.path.join(self.x.tmp, "red.qss")
+        with open(sheet, "w") as f:
+            f.write("* { background-color: #ff0000; color: #ff0000; }")
+        quiz = self.start("-reverse", "-qwindowgeometry", "300x200+10+10", "-qwindowtitle", "Другое",
+                          "-stylesheet", sheet, "-platform", "offscreen")
+        self.assertIn('"Тест"', quiz.xprop("_NET_WM_NAME"))
+        self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+        x, y, w, h = quiz.client_geometry()
+        client = self.x.screenshot().crop(x, y, w, h)
+        red = sum(1 for i in range(0, len(client.raw), 3) if client.raw[i:i + 3] == b"\xff\x00\x00")
+        self.assertEqual(red, 0)
+        self.hide(quiz)  # "Закрыть" stands where the design puts it, not mirrored
+
+    def test_qt_scaling_variables_scale_nothing(self):
+        plain = self.start()
+        expected = plain.client_geometry()
+        plain.signal(signal.SIGTERM)
+        plain.wait()
+        for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+            with self.subTest(variable):
+                quiz = self.start(**{variable: "2"})
+                self.assertEqual(quiz.client_geometry(), expected)
+                self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+                quiz.signal(signal.SIGTERM)
+                self.assertEqual(quiz.wait(), 0)
 
 
 if __name__ == "__main__":

@@ -90,7 +90,7 @@ class XSession:
         env.update(DISPLAY=self.display, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=self.tmp,
                    HOME=self.tmp, LANG="C.UTF-8")
         env.update(extra)
-        return env
+        return {k: v for k, v in env.items() if v is not None}  # None takes a variable out
 
     # -- X clients ------------------------------------------------------------------------
     def run(self, *args, check=True):
@@ -112,8 +112,8 @@ class XSession:
         return Image(w, h, raw)
 
     # -- the program ----------------------------------------------------------------------
-    def launch(self, binary, **env):
-        return Quiz(self, binary, env)
+    def launch(self, binary, *args, preexec_fn=None, **env):
+        return Quiz(self, binary, env, args, preexec_fn)
 
 
 class Image:
@@ -131,11 +131,13 @@ class Image:
 
 
 class Quiz:
-    def __init__(self, session, binary, env):
+    def __init__(self, session, binary, env, args=(), preexec_fn=None):
         self.session = session
-        self.log = open(os.path.join(session.tmp, f"quiz-{len(session.procs)}.log"), "wb")
-        self.proc = subprocess.Popen([binary], env=session.env(**env), stdout=self.log,
-                                     stderr=subprocess.STDOUT, start_new_session=True)
+        self.log_path = os.path.join(session.tmp, f"quiz-{len(session.procs)}.log")
+        self.log = open(self.log_path, "wb")
+        self.proc = subprocess.Popen([binary, *args], env=session.env(**env), stdout=self.log,
+                                     stderr=subprocess.STDOUT, start_new_session=True,
+                                     preexec_fn=preexec_fn)
         self.log.close()
         session.procs.append(self.proc)
         self.window = wait_for(self._find_window, what="the quiz window")
@@ -223,7 +225,7 @@ class SessionTestCase(unittest.TestCase):
         cls.x = XSession().__enter__()
         cls.addClassCleanup(cls.x.close)
 
-    def start(self, **env):
-        quiz = self.x.launch(self.binary, **env)
+    def start(self, *args, preexec_fn=None, **env):
+        quiz = self.x.launch(self.binary, *args, preexec_fn=preexec_fn, **env)
         self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
         return quiz
