@@ -157,6 +157,8 @@ void TestForm1::userTextStaysBeforeTheLine_data()
     // Shift+Enter types a soft line break (U+2028); it ends a line all the same.
     QTest::newRow("ending with Shift+Enter") << QString("моё") + QChar(QChar::LineSeparator)
                                              << "моё\n" + line(0) + "\n";
+    // U+0001, Ctrl+A's control code, presses Ctrl+A: the caret at the end, all of it selected.
+    QTest::newRow("all of it selected") << QString("моё\nещё") + QChar(1) << "моё\nещё\n" + line(0);
 }
 
 void TestForm1::userTextStaysBeforeTheLine()
@@ -170,10 +172,12 @@ void TestForm1::userTextStaysBeforeTheLine()
             QTest::keyClick(form->memo1, Qt::Key_Return);
         else if (c == QChar::LineSeparator)
             QTest::keyClick(form->memo1, Qt::Key_Return, Qt::ShiftModifier);
+        else if (c == QChar(1))
+            QTest::keyClick(form->memo1, Qt::Key_A, Qt::ControlModifier);
         else
             QTest::sendKeyEvent(QTest::Click, form->memo1, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
-    QCOMPARE(form->memo1->toPlainText(), QString(typed).replace(QChar::LineSeparator, '\n'));
+    QCOMPARE(form->memo1->toPlainText(), QString(typed).replace(QChar::LineSeparator, '\n').remove(QChar(1)));
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(form->memo1->toPlainText(), after);
     // The next check follows the rule again on what is there now.
