@@ -55,7 +55,8 @@ QWidget *createControl(const ControlDesign &row, QWidget *parent)
 void applyColours(QWidget *control, const ControlDesign &row, const QPalette &palette)
 {
     if (auto *text = qobject_cast<StaticText *>(control)) {
-        text->setColours(designColour(row.textColour, palette), designColour(row.background, palette));
+        text->setColours(readableTextColour(row.textColour, row.background, palette),
+                         designColour(row.background, palette));
     } else if (qobject_cast<RadioGroup *>(control)) {
         QPalette own = control->palette();
         own.setColor(QPalette::Window, designColour(row.background, palette));
@@ -73,7 +74,7 @@ void applyColours(QWidget *control, const ControlDesign &row, const QPalette &pa
 
 TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
 {
-    FramePlacement frame(this);
+    FramePlacement frame(this, QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
     installAccessibility();
     setObjectName(utf8(Form1Window.name));
     setWindowTitle(utf8(Form1Window.title));
@@ -87,7 +88,7 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
-    frame.place(QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
+    frame.place();
 }
 
 void TForm1::buildControls(int dpi)
@@ -100,7 +101,8 @@ void TForm1::buildControls(int dpi)
     const QFont defaultFont = designFont(
         Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
     setFont(defaultFont);
-    const LayoutScale scale(textHeight(defaultFont), Form1Window.designTextHeight);
+    const LayoutScale scale =
+        layoutScaleAt(dpi, Form1Window.designDpi, textHeight(defaultFont), Form1Window.designTextHeight);
 
     // Parented at once, so that the controls are built in the window's font and not first
     // measured in the application's.

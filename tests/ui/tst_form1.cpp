@@ -441,7 +441,7 @@ void TestForm1::layoutScalesAt120Dpi()
     QCOMPARE(QFontInfo(form->Label1->font()).pixelSize(), 36);
     QCOMPARE(form->Label3->pos(), QPoint(10, 10));
     // The window's own outer size is not scaled.
-    QCOMPARE(form->size(), QSize(723, 756));
+    QCOMPARE(form->frameGeometry().size(), QSize(723, 756));
 }
 
 QTEST_MAIN(TestForm1)

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QScreen>
 #include <QGuiApplication>
 #include <QThread>
 #include <QWidget>
@@ -19,6 +20,15 @@ QSize clientSizeFor(QSize outer, const QMargins &frame)
                  qMax(1, outer.height() - frame.top() - frame.bottom()));
 }
 
+QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea)
+{
+    if (workArea.isEmpty())
+        return outer;
+    const int x = qMax(workArea.left(), qMin(outer.left(), workArea.left() + workArea.width() - outer.width()));
+    const int y = qMax(workArea.top(), qMin(outer.top(), workArea.top() + workArea.height() - outer.height()));
+    return QRect(x, y, qMin(outer.width(), workArea.width()), qMin(outer.height(), workArea.height()));
+}
+
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
@@ -30,12 +40,13 @@ xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
     return atom;
 }
 
-// Reads a list of CARDINAL/WINDOW values of a property; empty when it is not set.
-QList<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+// Reads a list of 32-bit values (CARDINAL, WINDOW, ATOM) of a property; empty when it is not set.
+QList<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                         uint32_t maxValues = 16)
 {
     QList<quint32> values;
     xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 16), nullptr);
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, maxValues), nullptr);
     if (reply && reply->format == 32) {
         const auto *data = static_cast<const quint32 *>(xcb_get_property_value(reply));
         const int count = xcb_get_property_value_length(reply) / 4;
@@ -51,6 +62,13 @@ bool windowManagerRunning(xcb_connection_t *c, xcb_window_t root)
     const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
     const QList<quint32> wm = cardinals(c, root, check, XCB_ATOM_WINDOW);
     return !wm.isEmpty() && !cardinals(c, wm.first(), check, XCB_ATOM_WINDOW).isEmpty();
+}
+
+// Whether the window manager answers a frame-size request; some never do, and waiting for
+// their answer would only delay the start.
+bool answersFrameRequests(xcb_connection_t *c, xcb_window_t root, xcb_atom_t request)
+{
+    return cardinals(c, root, internAtom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096).contains(request);
 }
 
 std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
@@ -104,8 +122,16 @@ private:
 
 } // namespace
 
-FramePlacement::FramePlacement(QWidget *window) : m_window(window)
+FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window)
 {
+    QScreen *screen = QGuiApplication::screenAt(designed.topLeft());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_outer = fitIntoWorkArea(designed, screen ? screen->availableGeometry() : QRect());
+    // Before the native window exists: the position it is created at.
+    window->move(m_outer.topLeft());
+    window->resize(m_outer.size());
+
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
     if (!c)
@@ -115,29 +141,36 @@ FramePlacement::FramePlacement(QWidget *window) : m_window(window)
         return;
     m_connection = c;
     m_extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t requestAtom = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!answersFrameRequests(c, root, requestAtom))
+        return;
+    m_asked = true;
     xcb_client_message_event_t request = {};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
     request.window = xcb_window_t(window->winId());
-    request.type = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    request.type = requestAtom;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(c);
 }
 
-void FramePlacement::place(const QRect &outer)
+void FramePlacement::place()
 {
+    const QRect &outer = m_outer;
+    const WId id = m_window->winId();
     if (!m_connection) {
-        m_window->move(outer.topLeft()); // a program-set position: the frame's top-left corner
-        m_window->resize(outer.size());
+        // The frame is what the platform reports once the window exists: none on X without a
+        // window manager, the program's own decoration on Wayland.
+        const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
+        m_window->resize(clientSizeFor(outer.size(), frame));
         return;
     }
-    // The window manager has usually answered while the window was built; wait a little if
-    // not, and mend the geometry later should it answer later still.
-    const xcb_window_t id = xcb_window_t(m_window->winId());
+    // A window manager that was asked has usually answered while the window was built; wait a
+    // little if not. Either way the geometry is mended should the frame turn out different.
     std::optional<QMargins> frame;
-    const QDeadlineTimer deadline(500);
-    while (!(frame = frameExtents(m_connection, id, m_extentsAtom)) && !deadline.hasExpired())
+    const QDeadlineTimer deadline(m_asked ? 500 : 0);
+    while (!(frame = frameExtents(m_connection, xcb_window_t(id), m_extentsAtom)) && !deadline.hasExpired())
         QThread::usleep(500);
     const QMargins assumed = frame.value_or(QMargins());
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.

@@ -29,3 +29,8 @@ QRect LayoutScale::operator()(const QRect &rect) const
 {
     return QRect((*this)(rect.left()), (*this)(rect.top()), (*this)(rect.width()), (*this)(rect.height()));
 }
+
+LayoutScale layoutScaleAt(int dpi, int designDpi, int textHeight, int designTextHeight)
+{
+    return dpi == designDpi ? LayoutScale() : LayoutScale(textHeight, designTextHeight);
+}

@@ -25,3 +25,8 @@ private:
     int m_num = 1;
     int m_den = 1;
 };
+
+// The layout's scale on a screen of `dpi`: at the designed density none, whatever the text
+// height of the font that stands in for the designed one; elsewhere the text height of the
+// default font (at its density-scaled size) over the designed text height.
+LayoutScale layoutScaleAt(int dpi, int designDpi, int textHeight, int designTextHeight);

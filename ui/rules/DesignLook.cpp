@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -49,4 +50,47 @@ QColor designColour(DesignColour colour, const QPalette &palette)
         break;
     }
     return palette.color(QPalette::Active, QPalette::WindowText);
+}
+
+QColor designedDesktopColour(DesignColour colour)
+{
+    switch (colour) {
+    case DesignColour::BtnFace:
+        return QColor(0xf0, 0xf0, 0xf0);
+    case DesignColour::Window:
+    case DesignColour::White:
+        return Qt::white;
+    case DesignColour::None:
+    case DesignColour::WindowText:
+    case DesignColour::Default:
+        break;
+    }
+    return Qt::black;
+}
+
+namespace {
+double relativeLuminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+bool isSystemColour(DesignColour colour) { return colour != DesignColour::White; }
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableTextColour(DesignColour text, DesignColour background, const QPalette &palette)
+{
+    const QColor designed = designColour(text, palette);
+    if (isSystemColour(text) && !isSystemColour(background)
+        && contrastRatio(designed, designColour(background, palette)) < 4.5)
+        return designedDesktopColour(text);
+    return designed;
 }

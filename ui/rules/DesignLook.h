@@ -19,3 +19,16 @@ QFont designFont(const FontDesign &font, int pixelHeight);
 int textHeight(const QFont &font);
 
 QColor designColour(DesignColour colour, const QPalette &palette);
+
+// The colour a system colour has on the desktop the window was designed on (the standard
+// light scheme): black text, white fields, light grey dialogs.
+QColor designedDesktopColour(DesignColour colour);
+
+// The contrast ratio of two colours as WCAG 2 measures it, from 1 (the same) to 21.
+double contrastRatio(const QColor &a, const QColor &b);
+
+// The text colour to draw with. Where text in a system colour stands on a fixed background
+// (window text on pure white, say, under a dark theme whose text is light) and the two would
+// be unreadable, below 4.5 to 1, the text takes the colour its system colour has on the
+// designed desktop; otherwise the designed colour as the palette gives it.
+QColor readableTextColour(DesignColour text, DesignColour background, const QPalette &palette);

@@ -1,0 +1,120 @@
+// The rules that fit the designed window to the desktop it meets: the work area of a small
+// screen, a density, a dark palette.
+#include "DensityScaling.h"
+#include "DesignLook.h"
+#include "FramePlacement.h"
+
+#include <QtTest>
+
+class TestDesktops : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fitIntoWorkArea_data();
+    void fitIntoWorkArea();
+    void layoutScaleAt_data();
+    void layoutScaleAt();
+    void contrastRatio_data();
+    void contrastRatio();
+    void readableTextColour_data();
+    void readableTextColour();
+};
+
+void TestDesktops::fitIntoWorkArea_data()
+{
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("placed");
+    const QRect designed(274, 127, 723, 756);
+    QTest::newRow("fits: as designed") << QRect(0, 0, 1600, 1200) << designed;
+    QTest::newRow("fits exactly") << QRect(274, 127, 723, 756) << designed;
+    QTest::newRow("1366x768 laptop: moved up") << QRect(0, 0, 1366, 768) << QRect(274, 12, 723, 756);
+    QTest::newRow("1024x768: moved up") << QRect(0, 0, 1024, 768) << QRect(274, 12, 723, 756);
+    QTest::newRow("panel at the top") << QRect(0, 32, 1366, 736) << QRect(274, 32, 723, 736);
+    QTest::newRow("800x600: moved and shrunk") << QRect(0, 0, 800, 600) << QRect(77, 0, 723, 600);
+    QTest::newRow("640x480: shrunk both ways") << QRect(0, 0, 640, 480) << QRect(0, 0, 640, 480);
+    QTest::newRow("second screen to the right") << QRect(1600, 0, 1024, 768) << QRect(1600, 12, 723, 756);
+    QTest::newRow("no work area known") << QRect() << designed;
+}
+
+void TestDesktops::fitIntoWorkArea()
+{
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, placed);
+    QCOMPARE(::fitIntoWorkArea(QRect(274, 127, 723, 756), workArea), placed);
+}
+
+void TestDesktops::layoutScaleAt_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("textHeight");
+    QTest::addColumn<int>("scaledGroupTop");
+    QTest::newRow("96 dpi, the designed font") << 96 << 13 << 80;
+    // Without the designed font the stand-in measures 14: at the designed density no scaling.
+    QTest::newRow("96 dpi, another font") << 96 << 14 << 80;
+    QTest::newRow("120 dpi") << 120 << 16 << 98;
+    QTest::newRow("120 dpi whose font measures the design's") << 120 << 13 << 80;
+    QTest::newRow("72 dpi") << 72 << 10 << 62;
+}
+
+void TestDesktops::layoutScaleAt()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, textHeight);
+    QFETCH(int, scaledGroupTop);
+    QCOMPARE(::layoutScaleAt(dpi, 96, textHeight, 13)(80), scaledGroupTop);
+}
+
+void TestDesktops::contrastRatio_data()
+{
+    QTest::addColumn<QColor>("a");
+    QTest::addColumn<QColor>("b");
+    QTest::addColumn<double>("ratio");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("the same") << QColor(0x77, 0x77, 0x77) << QColor(0x77, 0x77, 0x77) << 1.0;
+    QTest::newRow("order does not matter") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    // WCAG's own figures: #777 on white is just below AA (4.48), #767676 just above (4.54).
+    QTest::newRow("#777 on white") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+    QTest::newRow("Adwaita dark text on white") << QColor(0xee, 0xee, 0xec) << QColor(Qt::white) << 1.16;
+}
+
+void TestDesktops::contrastRatio()
+{
+    QFETCH(QColor, a);
+    QFETCH(QColor, b);
+    QFETCH(double, ratio);
+    QVERIFY2(qAbs(::contrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(::contrastRatio(a, b))));
+}
+
+void TestDesktops::readableTextColour_data()
+{
+    QTest::addColumn<int>("windowText");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("text");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<QColor>("drawn");
+    const int wt = int(DesignColour::WindowText), white = int(DesignColour::White), window = int(DesignColour::Window);
+    // The title: window text on pure white.
+    QTest::newRow("light desktop: as the palette says") << 0x000000 << 0xffffff << wt << white << QColor(Qt::black);
+    QTest::newRow("light desktop, dark blue text") << 0x000080 << 0xffffff << wt << white << QColor(0, 0, 0x80);
+    QTest::newRow("dark desktop: black as designed") << 0xeeeeec << 0x2d2d2d << wt << white << QColor(Qt::black);
+    QTest::newRow("mid grey text, below 4.5") << 0x777777 << 0xffffff << wt << white << QColor(Qt::black);
+    // Two system colours are the desktop's own pair, readable or not by its theme's choice.
+    QTest::newRow("dark desktop, text on a field") << 0xeeeeec << 0x2d2d2d << wt << window << QColor(0xee, 0xee, 0xec);
+}
+
+void TestDesktops::readableTextColour()
+{
+    QFETCH(int, windowText);
+    QFETCH(int, base);
+    QFETCH(int, text);
+    QFETCH(int, background);
+    QFETCH(QColor, drawn);
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(QRgb(windowText)));
+    palette.setColor(QPalette::Base, QColor::fromRgb(QRgb(base)));
+    QCOMPARE(::readableTextColour(DesignColour(text), DesignColour(background), palette), drawn);
+}
+
+QTEST_MAIN(TestDesktops)
+#include "tst_desktops.moc"
