@@ -8,14 +8,11 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <cstring>
-
 int main(int argc, char *argv[])
 {
     QuitSignals::install(); // first: a start that hangs inside Qt must still end on a quit signal
     const char *program = argc > 0 && argv[0] ? argv[0] : "interfaces-quiz";
-    const char *slash = std::strrchr(program, '/');
-    if (!prepareDisplay(slash ? slash + 1 : program))
+    if (!prepareDisplay(program))
         return 1;
 
     // The program takes no arguments, so Qt gets none of its own options (-reverse, -stylesheet ...).

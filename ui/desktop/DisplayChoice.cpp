@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -133,12 +134,13 @@ void neutraliseQtScaling()
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
-bool prepareDisplay(const char *programName)
+bool prepareDisplay(const char *programPath)
 {
     neutraliseQtScaling();
     const PlatformChoice choice = choosePlatform(displayFactsFromEnvironment());
     if (!choice.error.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", programName, qPrintable(choice.error));
+        const char *slash = std::strrchr(programPath, '/');
+        std::fprintf(stderr, "%s: %s\n", slash ? slash + 1 : programPath, qPrintable(choice.error));
         return false;
     }
     qputenv("QT_QPA_PLATFORM", choice.platform);

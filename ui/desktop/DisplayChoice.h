@@ -47,4 +47,5 @@ void neutraliseQtScaling();
 
 // The whole start-up choice: neutralises scaling, chooses the platform and sets it for Qt.
 // Returns false after writing the reason to stderr when there is nothing to show a window on.
-bool prepareDisplay(const char *programName);
+// The line starts with the program's file name.
+bool prepareDisplay(const char *programPath);
