@@ -111,10 +111,10 @@ void BM_BareLibjpegDecode(benchmark::State &state)
         jpeg_read_header(&cinfo, TRUE);
         cinfo.dct_method = JDCT_ISLOW;
         cinfo.do_fancy_upsampling = TRUE;
-        cinfo.out_color_space = JCS_EXT_BGRX;
+        cinfo.out_color_space = JCS_RGB;
         jpeg_start_decompress(&cinfo);
         // A new bitmap each time, as a picture that is decoded has to have.
-        const size_t stride = size_t(cinfo.output_width) * 4;
+        const size_t stride = size_t(cinfo.output_width) * 3;
         std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * cinfo.output_height]);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;

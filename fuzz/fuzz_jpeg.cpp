@@ -25,7 +25,7 @@ bool isTopLeftOf(const QImage &part, const QImage &full)
 {
     if (part.format() != full.format() || part.width() > full.width() || part.height() > full.height())
         return false;
-    const size_t bytes = size_t(part.width()) * 4;
+    const size_t bytes = size_t(part.width()) * 3;
     for (int y = 0; y < part.height(); ++y)
         if (std::memcmp(part.constScanLine(y), full.constScanLine(y), bytes) != 0)
             return false;

@@ -133,15 +133,11 @@ void TestPicture::decodesAtFullColour()
     const QByteArray data = asset();
     const QImage image = decodeJpeg(data, 24);
     QCOMPARE(image.size(), QSize(1213, 722));
-    QCOMPARE(image.format(), QImage::Format_RGB32);
+    QCOMPARE(image.format(), QImage::Format_RGB888);
     const Reference ref = referenceDecode(data, false);
     for (int y = 0; y < ref.height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        const unsigned char *rgb = ref.pixels.data() + size_t(y) * ref.width * 3;
-        for (int x = 0; x < ref.width; ++x, rgb += 3) {
-            if (line[x] != qRgb(rgb[0], rgb[1], rgb[2]))
-                QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
-        }
+        if (std::memcmp(image.constScanLine(y), ref.pixels.data() + size_t(y) * ref.width * 3, size_t(ref.width) * 3))
+            QFAIL(qPrintable(QString("row %1 differs").arg(y)));
     }
 }
 
@@ -185,8 +181,8 @@ void TestPicture::decodesOnlyTheVisiblePart()
     const QImage full = decodeJpeg(data, 24);
     const QImage part = decodeJpeg(data, 24, visible);
     QCOMPARE(part.size(), decoded);
-    QCOMPARE(part.format(), QImage::Format_RGB32);
-    QCOMPARE(part.bytesPerLine(), qsizetype(decoded.width()) * 4); // only the visible columns are kept
+    QCOMPARE(part.format(), QImage::Format_RGB888);
+    QCOMPARE(part.bytesPerLine(), (qsizetype(decoded.width()) * 3 + 3) & ~3); // only the visible columns are kept
     QVERIFY(samePixels(part, full));
 }
 
@@ -310,7 +306,7 @@ void TestPicture::decodesOnceOnFirstPaint()
     QCoreApplication::processEvents();
     QCOMPARE(picture->decodeCount(), 1);
     // What it paints is the picture's top-left 713 by 721 pixels, unscaled.
-    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QCOMPARE(shot.size(), QSize(713, 721));
     QCOMPARE(shot, picture->bitmap().copy(0, 0, 713, 721));
 }
@@ -333,7 +329,7 @@ void TestPicture::decodesAgainOnlyWhenGrownPastTheDecodedPart()
     picture->repaint();
     QCOMPARE(picture->decodeCount(), 2);
     QCOMPARE(picture->bitmap().size(), QSize(1213, 722));
-    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = picture->grab().toImage().convertToFormat(QImage::Format_RGB888);
     QCOMPARE(shot.copy(0, 0, 1213, 722), decodeJpeg(asset(), 24));
     QCOMPARE(shot.pixelColor(1250, 100), window.palette().color(QPalette::Window));
     picture->resize(1400, 900); // beyond the picture there is nothing more to decode

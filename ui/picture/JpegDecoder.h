@@ -18,7 +18,7 @@ JpegHeader readJpegHeader(const QByteArray &data);
 
 // Decodes at full size with the best-quality settings (accurate integer DCT, fancy
 // upsampling). On a display of more than 8 bits per pixel the result has 24-bit colour
-// (QImage::Format_RGB32, one padding byte a pixel); on 8 bits or fewer it is 8-bit indexed
+// (QImage::Format_RGB888, three bytes a pixel); on 8 bits or fewer it is 8-bit indexed
 // through libjpeg's own colour quantisation to 236 colours, its palette libjpeg's colour map.
 // A null image when the data is broken.
 //
