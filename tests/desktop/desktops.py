@@ -1,0 +1,140 @@
+"""Other desktops than Xvfb with openbox, each a real compositor run headless by the test.
+
+- MutterSession: GNOME's own compositor (mutter) as a headless Wayland display server with
+  Xwayland, as Debian's default GNOME session runs: an X display and a Wayland socket at once.
+- WestonSession: weston's headless backend, a Wayland display and nothing else.
+Both live in the test's private runtime directory and are stopped with everything they
+started when the session closes.
+"""
+import glob
+import os
+import re
+import signal
+import subprocess
+
+from xsession import Quiz, XSession, wait_for
+
+
+def _stop_group(proc):
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+        except ProcessLookupError:
+            pass
+
+
+class MutterSession(XSession):
+    def __init__(self, size=(1600, 1200)):
+        super().__init__(window_manager=True, size=size)
+        self.extra_env = {}
+
+    def start(self):
+        os.chmod(self.tmp, 0o700)
+        log_path = os.path.join(self.tmp, "mutter.log")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+        env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp)
+        with open(log_path, "wb") as log:
+            proc = subprocess.Popen(
+                ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{self.size[0]}x{self.size[1]}",
+                 "--sm-disable"],
+                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.procs.append(proc)
+        self.mutter = proc
+
+        def announced():
+            """Mutter's X displays (public, then for session services), its Wayland socket and
+            the authority file of its Xwayland, once it has said them all."""
+            if proc.poll() is not None:
+                raise AssertionError("mutter ended early")
+            with open(log_path, errors="replace") as f:
+                log = f.read()
+            x11 = re.search(r"Using public X11 display (:\d+), \(using (:\d+) for managed services\)", log)
+            wayland = re.search(r"Using Wayland display name '([^']+)'", log)
+            auth = glob.glob(os.path.join(self.tmp, ".mutter-Xwaylandauth.*"))
+            return (x11.groups(), wayland.group(1), auth[0]) if x11 and wayland and auth else None
+
+        displays, wayland, auth = wait_for(announced, timeout=30, interval=0.1, what="mutter's displays")
+        self.extra_env = {"XAUTHORITY": auth, "WAYLAND_DISPLAY": wayland}
+
+        # Mutter takes a display number by its lock file alone, so where another X server on
+        # the machine holds that number's abstract socket, the public display reaches that
+        # server: take whichever of the two is this session's own, known by its screen size.
+        def own_display():
+            for display in displays:
+                self.display = display
+                out = subprocess.run(["xdpyinfo"], env=self.env(), capture_output=True, text=True).stdout
+                if f"dimensions:    {self.size[0]}x{self.size[1]} pixels" in out:
+                    return display
+            return None
+
+        self.display = wait_for(own_display, timeout=30, interval=0.2, what="mutter's Xwayland")
+
+    def close(self):
+        if getattr(self, "mutter", None):
+            _stop_group(self.mutter)  # and the command it started
+        super().close()
+
+    def env(self, **extra):
+        return super().env(**{**self.extra_env, **extra})
+
+    def launch(self, binary, *args, preexec_fn=None, **env):
+        return XwaylandQuiz(self, binary, env, args, preexec_fn)
+
+
+class XwaylandQuiz(Quiz):
+    def painted(self, x=50, y=400):
+        # Xwayland's root window holds no picture of its windows: read the window's own.
+        raw = subprocess.run(["import", "-window", self.window, "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"],
+                             env=self.session.env(), capture_output=True, timeout=30).stdout
+        return len(raw) == 3 and sum(raw) > 0
+
+
+class WestonSession:
+    """A Wayland display alone: weston's headless backend, no X server."""
+
+    def __init__(self, size=(1600, 1200)):
+        import tempfile
+        self.size = size
+        self.tmp = tempfile.mkdtemp(prefix="quiz-weston-")
+        self.socket = "quiz-wayland"
+        self.proc = None
+
+    def __enter__(self):
+        try:
+            os.chmod(self.tmp, 0o700)
+            self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+            self.proc = subprocess.Popen(
+                ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+                 f"--width={self.size[0]}", f"--height={self.size[1]}", "--idle-time=0"],
+                env={**self._base(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
+                stderr=subprocess.STDOUT, start_new_session=True)
+            wait_for(lambda: os.path.exists(os.path.join(self.tmp, self.socket)), timeout=30,
+                     interval=0.1, what="weston's socket")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.proc:
+            _stop_group(self.proc)
+        if getattr(self, "log", None):
+            self.log.close()
+        import shutil
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    @staticmethod
+    def _base():
+        return {k: v for k, v in os.environ.items()
+                if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+
+    def env(self, **extra):
+        env = self._base()
+        env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, WAYLAND_DISPLAY=self.socket, LANG="C.UTF-8")
+        env.update(extra)
+        return {k: v for k, v in env.items() if v is not None}

@@ -1,0 +1,214 @@
+"""The quiz on the desktops and screens students' computers have, each a real server.
+
+Run inside `dbus-run-session`: the controls' places on screen and the result box's text are
+read through AT-SPI with pyatspi, as a screen reader reads them; frames with xwininfo and
+xprop; colours from screenshots.
+"""
+import signal
+import subprocess
+import sys
+import unittest
+import warnings
+
+import pyatspi
+
+from desktops import MutterSession, WestonSession
+from xsession import DESIGN_FRAME, XSession, wait_for
+
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+BINARY = sys.argv.pop(1)
+sys.argv.pop(1)
+LINE = "Ответил верно на 0 из 5-и вопросов"
+LABELS = {  # the parts of the static texts' rectangles that show (the subtitle covers the
+    # title's last two rows)
+    "ИНТЕРФЕСЫ": (264, 16, 190, 32),
+    'Тест по дициплине "Информатика"': (144, 48, 424, 29),
+    "Разработчик Тарлин Н.": (8, 8, 119, 13),
+}
+NO_LIBERATION = """<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>{cache}</cachedir>
+</fontconfig>
+"""
+
+
+def application(pid):
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is not None and app.get_process_id() == pid and app.childCount:
+                return app
+        except Exception:  # an application going away
+            continue
+    return None
+
+
+def find(app, role, name):
+    def walk(node):
+        for child in node:
+            if child is None:
+                continue
+            if child.getRole() == role and child.name == name:
+                return child
+            found = walk(child)
+            if found:
+                return found
+        return None
+    found = walk(app)
+    assert found, f"no {role} named {name!r}"
+    return found
+
+
+def extents(node):
+    e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return (e.x, e.y, e.width, e.height)
+
+
+def press(node):
+    action = node.queryAction()
+    names = [action.getName(i).lower() for i in range(action.nActions)]
+    action.doAction(names.index("press"))
+
+
+def memo_text(app):
+    return find(app, pyatspi.ROLE_TEXT, "Результаты проверки").queryText().getText(0, -1)
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)))
+    return (lb + 0.05) / (la + 0.05)
+
+
+def text_contrast(image):
+    """The contrast of a static text: its background (the commonest colour) against the
+    pixel of its text that differs from it most."""
+    pixels = [image.pixel(x, y) for y in range(image.height) for x in range(image.width)]
+    background = max(set(pixels), key=pixels.count)
+    return background, max(contrast(background, p) for p in pixels)
+
+
+def inside(rect, area):
+    x, y, w, h = rect
+    ax, ay, aw, ah = area
+    return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
+
+
+class OnXWithOpenbox(unittest.TestCase):
+    """Xvfb with openbox, where the program's window manager rules and screens are varied."""
+
+    def launch(self, x, **env):
+        quiz = x.launch(BINARY, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env)
+        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
+        app = wait_for(lambda: application(quiz.proc.pid), timeout=20, interval=0.2,
+                       what="the quiz on the AT-SPI bus")
+        return quiz, app
+
+    def test_small_screens_keep_the_frame_inside_and_every_control_reachable(self):
+        for size in ((1366, 768), (1024, 768)):
+            with self.subTest(screen=size), XSession(size=size) as x:
+                quiz, app = self.launch(x)
+                frame = quiz.frame_geometry()
+                # Moved up as far as needed, the designed size kept: it fits in height.
+                self.assertEqual(frame, (274, size[1] - 756, 723, 756))
+                screen = (0, 0, *size)
+                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"),
+                                   (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
+                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
+                    self.assertTrue(inside(extents(find(app, role, name)), screen), name)
+                bx, by, bw, bh = extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
+                x.xdotool("mousemove", str(bx + bw // 2), str(by + bh // 2), "click", "1")
+                wait_for(lambda: memo_text(app) == LINE + "\n", what="the line after a click")
+
+    def test_a_screen_smaller_than_the_window_shrinks_it_to_the_screen(self):
+        with XSession(size=(800, 600)) as x:
+            quiz, app = self.launch(x)
+            self.assertEqual(quiz.frame_geometry(), (77, 0, 723, 600))
+
+    def test_96_dpi_without_the_designed_font_does_not_scale(self):
+        with XSession() as x:
+            conf = f"{x.tmp}/fonts.conf"
+            with open(conf, "w") as f:
+                f.write(NO_LIBERATION.format(cache=f"{x.tmp}/fontconfig"))
+            quiz, app = self.launch(x, FONTCONFIG_FILE=conf)
+            cx, cy, cw, ch = quiz.client_geometry()
+            self.assertEqual(extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть")), (cx + 600, cy + 8, 107, 41))
+            self.assertEqual(extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")), (cx + 304, cy + 672, 105, 41))
+            # No scroll bars: right of the picture the strip is the window's own colour alone.
+            strip = x.screenshot().crop(cx + 714, cy, cw - 714, ch)
+            self.assertEqual(len(set(strip.pixel(i, j) for j in range(strip.height) for i in range(strip.width))), 1)
+
+    def test_every_static_text_is_readable(self):
+        themes = {
+            "light": {},
+            "dark GTK 3 theme": {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"},
+        }
+        for theme, env in themes.items():
+            with self.subTest(theme=theme), XSession() as x:
+                quiz, app = self.launch(x, **env)
+                cx, cy, _, _ = quiz.client_geometry()
+                shot = x.screenshot()
+                backgrounds = {}
+                for text, (lx, ly, lw, lh) in LABELS.items():
+                    backgrounds[text], ratio = text_contrast(shot.crop(cx + lx, cy + ly, lw, lh))
+                    self.assertGreaterEqual(ratio, 4.5, f"{text!r} on {theme}")
+                # The theme did reach the program: fields are dark there, white here.
+                field = backgrounds["Разработчик Тарлин Н."]
+                self.assertEqual(luminance(field) < 0.2, theme != "light", field)
+                self.assertEqual(backgrounds["ИНТЕРФЕСЫ"], (255, 255, 255))
+
+
+class OnGnome(unittest.TestCase):
+    """GNOME's compositor with Xwayland: an X display and a Wayland socket both."""
+
+    def test_chooses_x11_and_stands_at_its_designed_place(self):
+        with MutterSession() as x:
+            self.assertIn("WAYLAND_DISPLAY", x.env())
+            quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
+            self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+            quiz.signal(signal.SIGTERM)
+            self.assertEqual(quiz.wait(), 0)
+            with open(quiz.log_path) as f:
+                self.assertEqual(f.read(), "")
+
+
+class OnWaylandAlone(unittest.TestCase):
+    """weston with no X server: the program runs on Wayland itself."""
+
+    def test_starts_checks_hides_and_ends(self):
+        for how in ("SIGTERM", "SIGINT", "SIGHUP"):
+            with self.subTest(ended_by=how), WestonSession() as w:
+                quiz = subprocess.Popen([BINARY], env=w.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                try:
+                    app = wait_for(lambda: application(quiz.pid), timeout=20, interval=0.2,
+                                   what="the quiz on the AT-SPI bus")
+                    window = app[0]
+                    self.assertEqual(window.name, "Тест")
+                    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
+                    wait_for(lambda: memo_text(app) == LINE + "\n", what="the result line")
+                    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть"))
+                    wait_for(lambda: not window.getState().contains(pyatspi.STATE_VISIBLE)
+                             or not window.getState().contains(pyatspi.STATE_SHOWING),
+                             what="the window to hide")
+                    self.assertIsNone(quiz.poll())
+                    quiz.send_signal(getattr(signal, how))
+                    self.assertEqual(quiz.wait(10), 0)
+                    self.assertEqual(quiz.stdout.read().decode(), "")
+                finally:
+                    if quiz.poll() is None:
+                        quiz.kill()
+                        quiz.wait()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
