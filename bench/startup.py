@@ -51,19 +51,22 @@ with XSession() as x:
         for name, cmd in programs.items():
             out = subprocess.run([probe, *POINT, *cmd], env=x.env(), capture_output=True, text=True,
                                  check=True).stdout.split()
-            results[name].append((float(out[0]), float(out[1]), int(out[2]), int(out[3])))
+            results[name].append((float(out[0]), float(out[1]), int(out[2]), int(out[3]), float(out[4]),
+                                  int(out[5])))
 
     med = {name: (statistics.median(r[0] for r in rs), statistics.median(r[1] for r in rs),
-                  max(r[2] for r in rs)) for name, rs in results.items()}
+                  max(r[2] for r in rs), statistics.median(r[4] for r in rs),
+                  statistics.median(r[5] for r in rs)) for name, rs in results.items()}
     print(f"\nStart-up on Xvfb + openbox, {runs} alternating runs each (medians)\n")
-    print("| program | exec to painted | exec to exited | peak RSS |")
-    print("|---|---|---|---|")
-    for name, (shown, total, rss) in med.items():
-        print(f"| {name} | {shown:.1f} ms | {total:.1f} ms | {rss / 1024:.1f} MiB |")
+    print("| program | exec to painted | exec to exited | peak RSS | CPU time, exec to exit | page faults |")
+    print("|---|---|---|---|---|---|")
+    for name, (shown, total, rss, cpu, faults) in med.items():
+        print(f"| {name} | {shown:.1f} ms | {total:.1f} ms | {rss / 1024:.2f} MiB | {cpu:.1f} ms | {faults:.0f} |")
+    q = med["quiz"]
     for floor in FLOORS:
-        print(f"| quiz / {floor} | {med['quiz'][0] / med[floor][0]:.2f} | "
-              f"{med['quiz'][1] / med[floor][1]:.2f} | "
-              f"{(med['quiz'][2] - med[floor][2]) / 1024:+.1f} MiB |")
+        f = med[floor]
+        print(f"| quiz / {floor} | {q[0] / f[0]:.2f} | {q[1] / f[1]:.2f} | {(q[2] - f[2]) / 1024:+.2f} MiB | "
+              f"{q[3] / f[3]:.2f} | {q[4] - f[4]:+.0f} |")
     print("\nexit statuses: " + ", ".join(f"{name} {sorted(set(r[3] for r in rs))}" for name, rs in results.items()))
 
     q = x.launch(programs["quiz"][0])

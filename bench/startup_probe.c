@@ -3,7 +3,8 @@
  * Starts PROGRAM and times it on the current X display under a window manager: from exec
  * until its window is mapped and painted (the client pixel X,Y is no longer the black of
  * an unpainted window), then sends WM_DELETE_WINDOW and times until the process has exited.
- * Prints: painted_ms exited_ms peak_rss_kib exit_status
+ * Prints: painted_ms exited_ms peak_rss_kib exit_status cpu_ms minor_faults
+ * (CPU time, user and system, and page faults are those of the whole run, exec to exit.)
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,7 +32,8 @@ static xcb_atom_t atom(xcb_connection_t *c, const char *name)
 
 static uint32_t cardinal(xcb_connection_t *c, xcb_window_t w, xcb_atom_t prop)
 {
-    xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_CARDINAL, 0, 1), NULL);
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_CARDINAL, 0, 1), NULL);
     uint32_t v = (r && xcb_get_property_value_length(r) == 4) ? *(uint32_t *)xcb_get_property_value(r) : 0;
     free(r);
     return v;
@@ -40,7 +42,8 @@ static uint32_t cardinal(xcb_connection_t *c, xcb_window_t w, xcb_atom_t prop)
 static xcb_window_t find_window(xcb_connection_t *c, xcb_window_t root, xcb_atom_t list, xcb_atom_t pid_atom, pid_t pid)
 {
     xcb_window_t found = 0;
-    xcb_get_property_reply_t *r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), NULL);
+    xcb_get_property_reply_t *r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), NULL);
     if (r) {
         const xcb_window_t *w = xcb_get_property_value(r);
         int n = xcb_get_property_value_length(r) / 4;
@@ -59,7 +62,8 @@ static int painted(xcb_connection_t *c, xcb_window_t w, int x, int y)
     free(a);
     if (!viewable)
         return 0;
-    xcb_get_image_reply_t *img = xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, (int16_t)x, (int16_t)y, 1, 1, ~0u), NULL);
+    xcb_get_image_reply_t *img =
+        xcb_get_image_reply(c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, (int16_t)x, (int16_t)y, 1, 1, ~0u), NULL);
     int result = 0;
     if (img) {
         const uint8_t *p = xcb_get_image_data(img);
@@ -113,7 +117,10 @@ int main(int argc, char **argv)
     int status = 0;
     struct rusage usage;
     wait4(pid, &status, 0, &usage);
-    printf("%.2f %.2f %ld %d\n", shown, now_ms() - start, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    const double cpu =
+        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    printf("%.2f %.2f %ld %d %.2f %ld\n", shown, now_ms() - start, usage.ru_maxrss,
+           WIFEXITED(status) ? WEXITSTATUS(status) : -1, cpu, usage.ru_minflt);
     xcb_disconnect(c);
     return 0;
 }
