@@ -120,6 +120,35 @@ private:
     bool m_done = false;
 };
 
+// Where the program draws its own frame (Wayland), the frame's size is known only once the
+// window first shows: then the client is made smaller by it, once.
+class DecorationWatcher : public QObject
+{
+public:
+    DecorationWatcher(QWidget *window, QSize outer, QMargins assumed)
+        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed)
+    {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose) {
+            const QMargins frame = static_cast<QWindow *>(watched)->frameMargins();
+            if (frame != m_assumed)
+                m_window->resize(clientSizeFor(m_outer, frame));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    QSize m_outer;
+    QMargins m_assumed;
+};
+
 } // namespace
 
 FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window)
@@ -164,6 +193,8 @@ void FramePlacement::place()
         // window manager, the program's own decoration on Wayland.
         const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
         m_window->resize(clientSizeFor(outer.size(), frame));
+        if (m_window->windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+            new DecorationWatcher(m_window, outer.size(), frame);
         return;
     }
     // A window manager that was asked has usually answered while the window was built; wait a
