@@ -1,9 +1,12 @@
 #!/usr/bin/python3
 """Draws the quiz's 32 by 32 icon in 16 colours: a green circuit board with a processor,
-expansion slots and a question mark.
+expansion slots and a question mark. Writes it twice, the same pixels: as PNG for the
+desktop's menus, and as XPM, which the program builds into itself and Qt reads without
+asking its image plugins.
 
     /usr/bin/python3 assets/make_icon.py [assets/icon.png]
 """
+import os
 import sys
 
 from PIL import Image, ImageDraw
@@ -37,7 +40,24 @@ def main():
     transparent = PALETTE.index((255, 0, 255))
     indexed.paste(transparent, mask=mask.point(lambda a: 255 - a))
     indexed.save(out, transparency=transparent, optimize=False)
-    print(f"{out}: 32 x 32, {len(PALETTE)} colours")
+    xpm = os.path.splitext(out)[0] + ".xpm"
+    write_xpm(indexed, transparent, xpm)
+    print(f"{out}, {xpm}: 32 x 32, {len(PALETTE)} colours")
+
+
+def write_xpm(indexed, transparent, path):
+    chars = "0123456789abcdef"
+    width, height = indexed.size
+    lines = [f"{width} {height} {len(PALETTE)} 1"]
+    for i, (r, g, b) in enumerate(PALETTE):
+        lines.append(f"{chars[i]} c " + ("None" if i == transparent else f"#{r:02X}{g:02X}{b:02X}"))
+    pixels = list(indexed.getdata())
+    lines += ["".join(chars[p] for p in pixels[y * width:(y + 1) * width]) for y in range(height)]
+    with open(path, "w") as f:
+        f.write("/* XPM */\n// Made by make_icon.py from the same pixels as icon.png.\n")
+        f.write("static const char *const icon_xpm[] = {\n")
+        f.write(",\n".join(f'    "{line}"' for line in lines))
+        f.write("};\n")
 
 
 if __name__ == "__main__":

@@ -101,6 +101,10 @@ void TForm1::buildControls(int dpi)
     const QFont defaultFont = designFont(
         Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
     setFont(defaultFont);
+    // The window is the application: what Qt builds in the application's font (the text box's
+    // first, stand-in document, the box's context menu) takes the window's too, and no other
+    // font is loaded for it.
+    QApplication::setFont(defaultFont);
     const LayoutScale scale =
         layoutScaleAt(dpi, Form1Window.designDpi, textHeight(defaultFont), Form1Window.designTextHeight);
 

@@ -2,10 +2,9 @@
 #include "DisplayChoice.h"
 #include "QuitSignals.h"
 #include "Unit1.h"
+#include "icon.xpm"
 
 #include <QApplication>
-#include <QIcon>
-#include <QImage>
 #include <QPixmap>
 
 int main(int argc, char *argv[])
@@ -21,8 +20,8 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(applicationTitle(QApplication::applicationFilePath()));
     QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
-    // Read as what it is: left to guess the format, Qt would load every image plugin to ask.
-    QApplication::setWindowIcon(QPixmap::fromImage(QImage(QStringLiteral(":/assets/icon.png"), "PNG")));
+    // Built in as XPM, which Qt reads itself: a PNG reader asks every image plugin first.
+    QApplication::setWindowIcon(QPixmap(icon_xpm));
     QuitSignals quitSignals;
 
     TForm1 Form1;

@@ -11,6 +11,7 @@ from xsession import XSession
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
 ASSET = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "background.jpg")
+ICON = os.path.join(os.path.dirname(__file__), "..", "..", "assets", "icon.png")
 
 
 class Picture(unittest.TestCase):
@@ -35,9 +36,17 @@ class Picture(unittest.TestCase):
                               if shot.pixel(cx + x, cy + y) != reference.getpixel((x, y))]
                 self.assertEqual(mismatches[:5], [], f"{len(mismatches)} pixels differ")
 
-    def test_window_icon_is_32_by_32(self):
-        icon = self.quiz.xprop("_NET_WM_ICON")
-        self.assertEqual(re.findall(r"Icon \((\d+) x (\d+)\)", icon), [("32", "32")])
+    def test_window_icon_is_the_shipped_icon(self):
+        # The program builds in the XPM twin of the PNG the desktop's menus show: the window
+        # must carry the same 32 by 32 pixels.
+        out = self.quiz.session.run("xprop", "-id", self.quiz.window, "-notype", "-f", "_NET_WM_ICON", "32c",
+                                    "_NET_WM_ICON")
+        values = [int(v) for v in re.findall(r"\d+", out.split("=", 1)[1])]
+        self.assertEqual(values[:2], [32, 32])
+        shipped = PilImage.open(ICON).convert("RGBA")
+        expected = [(a << 24 | r << 16 | g << 8 | b) if a else 0 for r, g, b, a in shipped.getdata()]
+        carried = [v if v >> 24 else 0 for v in values[2:2 + 32 * 32]]
+        self.assertEqual(carried, expected)
 
 
 if __name__ == "__main__":
