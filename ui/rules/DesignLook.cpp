@@ -89,8 +89,9 @@ double contrastRatio(const QColor &a, const QColor &b)
 QColor readableTextColour(DesignColour text, DesignColour background, const QPalette &palette)
 {
     const QColor designed = designColour(text, palette);
-    if (isSystemColour(text) && !isSystemColour(background)
-        && contrastRatio(designed, designColour(background, palette)) < 4.5)
-        return designedDesktopColour(text);
-    return designed;
+    // The designed desktop's own colours were chosen together; measuring them would only
+    // load the maths library's tables for nothing.
+    if (!isSystemColour(text) || isSystemColour(background) || designed == designedDesktopColour(text))
+        return designed;
+    return contrastRatio(designed, designColour(background, palette)) < 4.5 ? designedDesktopColour(text) : designed;
 }
