@@ -2,6 +2,7 @@
 // "Проверить", the line either words or one unbroken run, until the box has drawn itself.
 #include "ResultBox.h"
 #include "Unit1.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,12 +58,4 @@ BENCHMARK(BM_PasteAndCheck)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv); }

@@ -3,6 +3,7 @@
 #include "JpegDecoder.h"
 #include "ResultBox.h"
 #include "Unit1.h"
+#include "offscreen_main.h"
 #include "Unit1Design.h"
 
 #include <QApplication>
@@ -137,12 +138,4 @@ BENCHMARK(BM_DecodePictureQuantised)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return runOffscreenBenchmarks(argc, argv); }

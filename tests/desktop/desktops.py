@@ -9,10 +9,12 @@ started when the session closes.
 import glob
 import os
 import re
+import shutil
 import signal
 import subprocess
+import tempfile
 
-from xsession import Quiz, XSession, wait_for
+from xsession import Managed, Quiz, XSession, wait_for
 
 
 def _stop_group(proc):
@@ -94,38 +96,32 @@ class XwaylandQuiz(Quiz):
         return len(raw) == 3 and sum(raw) > 0
 
 
-class WestonSession:
+class WestonSession(Managed):
     """A Wayland display alone: weston's headless backend, no X server."""
 
     def __init__(self, size=(1600, 1200)):
-        import tempfile
         self.size = size
         self.tmp = tempfile.mkdtemp(prefix="quiz-weston-")
         self.socket = "quiz-wayland"
         self.proc = None
+        self.log = None
 
-    def __enter__(self):
-        try:
-            os.chmod(self.tmp, 0o700)
-            self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
-            self.proc = subprocess.Popen(
-                ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
-                 f"--width={self.size[0]}", f"--height={self.size[1]}", "--idle-time=0"],
-                env={**self._base(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
-                stderr=subprocess.STDOUT, start_new_session=True)
-            wait_for(lambda: os.path.exists(os.path.join(self.tmp, self.socket)), timeout=30,
-                     interval=0.1, what="weston's socket")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
+    def start(self):
+        os.chmod(self.tmp, 0o700)
+        self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
+        self.proc = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+             f"--width={self.size[0]}", f"--height={self.size[1]}", "--idle-time=0"],
+            env={**self._base(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
+            stderr=subprocess.STDOUT, start_new_session=True)
+        wait_for(lambda: os.path.exists(os.path.join(self.tmp, self.socket)), timeout=30,
+                 interval=0.1, what="weston's socket")
 
-    def __exit__(self, *exc):
+    def close(self):
         if self.proc:
             _stop_group(self.proc)
-        if getattr(self, "log", None):
+        if self.log:
             self.log.close()
-        import shutil
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     @staticmethod

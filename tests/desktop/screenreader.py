@@ -13,7 +13,7 @@ import threading
 import time
 import tty
 
-from xsession import wait_for
+from xsession import Managed, wait_for
 
 SPOKEN = re.compile(r"SPEECH DISPATCHER: Speaking '<speak>(.*?)</speak>'")
 MARK = re.compile(r"<mark [^>]*/>")
@@ -26,24 +26,13 @@ def plain(ssml):
     return text.strip()
 
 
-class ScreenReader:
+class ScreenReader(Managed):
     def __init__(self, session):
         self.x = session
         self.home = session.tmp
         self.log_path = os.path.join(self.home, "orca-debug.log")
         self.proc = None
         self._read = 0
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def env(self):
         # Orca's refusal to run beside another Orca asks `pgrep -u <uid> -x orca`: per user,

@@ -26,17 +26,9 @@ def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
         time.sleep(interval)
 
 
-class XSession:
-    def __init__(self, window_manager=True, depth=24, size=(1280, 1024), dpi=None):
-        self.window_manager = window_manager
-        self.depth = depth
-        self.size = size
-        self.dpi = dpi
-        self.procs = []
-        self.display = None
-        self.tmp = tempfile.mkdtemp(prefix="quiz-x-")
+class Managed:
+    """A `with` block around start() and close(); close() also cleans up a failed start."""
 
-    # -- lifetime -------------------------------------------------------------------------
     def __enter__(self):
         try:
             self.start()
@@ -48,6 +40,18 @@ class XSession:
     def __exit__(self, *exc):
         self.close()
 
+
+class XSession(Managed):
+    def __init__(self, window_manager=True, depth=24, size=(1280, 1024), dpi=None):
+        self.window_manager = window_manager
+        self.depth = depth
+        self.size = size
+        self.dpi = dpi
+        self.procs = []
+        self.display = None
+        self.tmp = tempfile.mkdtemp(prefix="quiz-x-")
+
+    # -- lifetime -------------------------------------------------------------------------
     def start(self):
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(
