@@ -3,8 +3,8 @@
 #include "JpegDecoder.h"
 #include "ResultBox.h"
 #include "Unit1.h"
-#include "offscreen_main.h"
 #include "Unit1Design.h"
+#include "offscreen_main.h"
 
 #include <QApplication>
 #include <QResource>

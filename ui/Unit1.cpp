@@ -43,8 +43,8 @@ QWidget *createControl(const ControlDesign &row, QWidget *parent)
         QStringList items;
         for (std::string_view option : question.options)
             items.append(QString::fromUtf8(option.data(), qsizetype(option.size())));
-        return new RadioGroup(QString::fromUtf8(question.caption.data(), qsizetype(question.caption.size())),
-                              items, parent);
+        return new RadioGroup(QString::fromUtf8(question.caption.data(), qsizetype(question.caption.size())), items,
+                              parent);
     }
     case ControlKind::Memo:
         return new ResultBox(parent);
@@ -98,8 +98,8 @@ void TForm1::buildControls(int dpi)
     own.setColor(QPalette::Window, designColour(Form1Window.background, system));
     setPalette(own);
 
-    const QFont defaultFont = designFont(
-        Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
+    const QFont defaultFont =
+        designFont(Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
     setFont(defaultFont);
     // The window is the application: what Qt builds in the application's font (the text box's
     // first, stand-in document, the box's context menu) takes the window's too, and no other

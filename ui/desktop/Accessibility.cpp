@@ -67,9 +67,8 @@ public:
     {
         auto all = QAccessibleWidget::relations(match);
         QAccessibleInterface *group = QAccessible::queryAccessibleInterface(widget()->parentWidget());
-        all.removeIf([group](const auto &relation) {
-            return relation.first == group && relation.second == QAccessible::Label;
-        });
+        all.removeIf(
+            [group](const auto &relation) { return relation.first == group && relation.second == QAccessible::Label; });
         return all;
     }
     QStringList actionNames() const override
@@ -167,10 +166,7 @@ void installAccessibility()
     }
 }
 
-Announcer::Announcer(QWidget *window) : QObject(window)
-{
-    setObjectName(QStringLiteral("announcer"));
-}
+Announcer::Announcer(QWidget *window) : QObject(window) { setObjectName(QStringLiteral("announcer")); }
 
 void Announcer::announce(const QString &line)
 {

@@ -3,8 +3,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QScreen>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -205,7 +205,7 @@ void FramePlacement::place()
         QThread::usleep(500);
     const QMargins assumed = frame.value_or(QMargins());
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
-    m_window->setGeometry(QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()),
-                                clientSizeFor(outer.size(), assumed)));
+    m_window->setGeometry(
+        QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()), clientSizeFor(outer.size(), assumed)));
     new FrameWatcher(m_window, outer, assumed, m_connection, m_extentsAtom);
 }

@@ -18,10 +18,7 @@ int defaultFontPixels(int designPixels, int dpi, int designDpi)
     return dpi == designDpi ? designPixels : mulDiv(designPixels, dpi, designDpi);
 }
 
-LayoutScale::LayoutScale(int textHeight, int designTextHeight)
-    : m_num(textHeight), m_den(designTextHeight)
-{
-}
+LayoutScale::LayoutScale(int textHeight, int designTextHeight) : m_num(textHeight), m_den(designTextHeight) {}
 
 int LayoutScale::operator()(int value) const { return isIdentity() ? value : mulDiv(value, m_num, m_den); }
 
