@@ -110,10 +110,11 @@ class WestonSession(Managed):
         os.chmod(self.tmp, 0o700)
         self.log = open(os.path.join(self.tmp, "weston.log"), "wb")
         self.proc = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}",
+            # Drawn in software (pixman), with the screenshot protocol (--debug) on.
+            ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", f"--socket={self.socket}",
              f"--width={self.size[0]}", f"--height={self.size[1]}", "--idle-time=0"],
             env={**self._base(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
-            stderr=subprocess.STDOUT, start_new_session=True)
+            stderr=subprocess.STDOUT, start_new_session=True, cwd=self.tmp)
         wait_for(lambda: os.path.exists(os.path.join(self.tmp, self.socket)), timeout=30,
                  interval=0.1, what="weston's socket")
 
@@ -123,6 +124,16 @@ class WestonSession(Managed):
         if self.log:
             self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def screenshot(self):
+        """The whole output as a Pillow image, taken by weston-screenshooter."""
+        from PIL import Image
+        for old in glob.glob(os.path.join(self.tmp, "wayland-screenshot-*.png")):
+            os.remove(old)
+        subprocess.run(["weston-screenshooter"], env=self.env(), cwd=self.tmp, check=True, timeout=30,
+                       capture_output=True)
+        (path,) = glob.glob(os.path.join(self.tmp, "wayland-screenshot-*.png"))
+        return Image.open(path).convert("RGB")
 
     @staticmethod
     def _base():

@@ -97,6 +97,13 @@ def text_contrast(image):
     return background, max(contrast(background, p) for p in pixels)
 
 
+def light_box(image, below=40):
+    """The bounding box (left, top, right, bottom) of the light pixels below weston's panel."""
+    mask = image.crop((0, below, image.width, image.height)).convert("L").point(lambda v: 255 if v > 200 else 0)
+    box = mask.getbbox()
+    return box and (box[0], box[1] + below, box[2], box[3] + below)
+
+
 def inside(rect, area):
     x, y, w, h = rect
     ax, ay, aw, ah = area
@@ -194,6 +201,14 @@ class OnWaylandAlone(unittest.TestCase):
                                    what="the quiz on the AT-SPI bus")
                     window = app[0]
                     self.assertEqual(window.name, "Тест")
+                    if how == "SIGTERM":
+                        # The program draws its own frame here; with it the window keeps its
+                        # designed outer size. The window is the only light thing on weston's
+                        # darker backdrop below its panel.
+                        shot = wait_for(lambda: (lambda s: s if light_box(s) else None)(w.screenshot()),
+                                        what="the window on the screen")
+                        left, top, right, bottom = light_box(shot)
+                        self.assertEqual((right - left, bottom - top), (723, 756))
                     press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
                     wait_for(lambda: memo_text(app) == LINE + "\n", what="the result line")
                     press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть"))
