@@ -186,15 +186,14 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
 
 void FramePlacement::place()
 {
-    const QRect &outer = m_outer;
     const WId id = m_window->winId();
     if (!m_connection) {
         // The frame is what the platform reports once the window exists: none on X without a
         // window manager, the program's own decoration on Wayland.
         const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
-        m_window->resize(clientSizeFor(outer.size(), frame));
+        m_window->resize(clientSizeFor(m_outer.size(), frame));
         if (m_window->windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            new DecorationWatcher(m_window, outer.size(), frame);
+            new DecorationWatcher(m_window, m_outer.size(), frame);
         return;
     }
     // A window manager that was asked has usually answered while the window was built; wait a
@@ -206,6 +205,6 @@ void FramePlacement::place()
     const QMargins assumed = frame.value_or(QMargins());
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
     m_window->setGeometry(
-        QRect(outer.topLeft() + QPoint(assumed.left(), assumed.top()), clientSizeFor(outer.size(), assumed)));
-    new FrameWatcher(m_window, outer, assumed, m_connection, m_extentsAtom);
+        QRect(m_outer.topLeft() + QPoint(assumed.left(), assumed.top()), clientSizeFor(m_outer.size(), assumed)));
+    new FrameWatcher(m_window, m_outer, assumed, m_connection, m_extentsAtom);
 }

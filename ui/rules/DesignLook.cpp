@@ -54,18 +54,12 @@ QColor designColour(DesignColour colour, const QPalette &palette)
 
 QColor designedDesktopColour(DesignColour colour)
 {
-    switch (colour) {
-    case DesignColour::BtnFace:
-        return QColor(0xf0, 0xf0, 0xf0);
-    case DesignColour::Window:
-    case DesignColour::White:
-        return Qt::white;
-    case DesignColour::None:
-    case DesignColour::WindowText:
-    case DesignColour::Default:
-        break;
-    }
-    return Qt::black;
+    // The standard light scheme, read through the same mapping as the desktop's own palette.
+    QPalette designed;
+    designed.setColor(QPalette::WindowText, Qt::black);
+    designed.setColor(QPalette::Base, Qt::white);
+    designed.setColor(QPalette::Button, QColor(0xf0, 0xf0, 0xf0));
+    return designColour(colour, designed);
 }
 
 namespace {
