@@ -5,6 +5,9 @@ desktop's menus, and as XPM, which the program builds into itself and Qt reads w
 asking its image plugins.
 
     /usr/bin/python3 assets/make_icon.py [assets/icon.png]
+
+Also writes the same pixels enlarged to 64, 128 and 256 (icon-64.png ...) for the desktop's
+larger icon sizes.
 """
 import os
 import sys
@@ -43,6 +46,22 @@ def main():
     xpm = os.path.splitext(out)[0] + ".xpm"
     write_xpm(indexed, transparent, xpm)
     print(f"{out}, {xpm}: 32 x 32, {len(PALETTE)} colours")
+    for path in write_enlargements(out):
+        print(path)
+
+
+def write_enlargements(path):
+    """The icon at 64, 128 and 256 pixels beside it (icon-64.png ...): every pixel a square of
+    2, 4 or 8, no smoothing, the same colours and transparency."""
+    small = Image.open(path)
+    stem = os.path.splitext(path)[0]
+    written = []
+    for size in (64, 128, 256):
+        big = small.resize((size, size), Image.Resampling.NEAREST)
+        out = f"{stem}-{size}.png"
+        big.save(out, transparency=small.info.get("transparency"), optimize=False)
+        written.append(out)
+    return written
 
 
 def write_xpm(indexed, transparent, path):

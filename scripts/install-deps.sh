@@ -1,22 +1,55 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of packages.txt that are not installed yet.
+# Installs the Debian packages of packages.txt that are not installed yet, on Debian 12 and
+# 13 alike. A name with {clang} in it follows the release's default clang: libclang-rt-{clang}-dev
+# is libclang-rt-14-dev on Debian 12 and libclang-rt-19-dev on Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' packages.txt)
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+    sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+updated=0
+update() {
+    [[ $updated == 1 ]] && return
+    "${sudo[@]}" apt-get update -q
+    updated=1
+}
+
+# The major version of Debian's default clang: the clang package's version is 1:14.0-55.7 or
+# 1:19.0-63, the installed one or else the one apt would install.
+clang_major() {
+    local version
+    version=$(dpkg-query -W -f='${Version}' clang 2>/dev/null || true)
+    if [[ -z $version ]]; then
+        version=$(apt-cache policy clang 2>/dev/null | sed -n 's/^ *Candidate: *//p')
+        if [[ -z $version || $version == "(none)" ]]; then
+            update >&2
+            version=$(apt-cache policy clang | sed -n 's/^ *Candidate: *//p')
+        fi
+    fi
+    version=${version#*:}
+    echo "${version%%.*}"
+}
+
+mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]//g' packages.txt)
 missing=()
 for pkg in "${wanted[@]}"; do
+    if [[ $pkg == *"{clang}"* ]]; then
+        major=$(clang_major)
+        [[ $major =~ ^[0-9]+$ ]] || { echo "Cannot tell the version of Debian's clang" >&2; exit 1; }
+        pkg=${pkg//"{clang}"/$major}
+    fi
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     [[ $status == "install ok installed" ]] || missing+=("$pkg")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${missing[*]}"
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then
-    command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; exit 1; }
-    sudo=(sudo)
+if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
+    echo "Need root or sudo to install: ${missing[*]}" >&2
+    exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
+update
 "${sudo[@]}" apt-get install -y -q "${missing[@]}"

@@ -81,14 +81,12 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (dpi <= 0)
-        dpi = qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
-    buildControls(dpi);
+    buildControls(screenDpi(dpi));
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
-    frame.place();
+    frame.place(widget()->size());
 }
 
 void TForm1::buildControls(int dpi)
@@ -98,13 +96,8 @@ void TForm1::buildControls(int dpi)
     own.setColor(QPalette::Window, designColour(Form1Window.background, system));
     setPalette(own);
 
-    const QFont defaultFont =
-        designFont(Form1Window.font, defaultFontPixels(Form1Window.font.pixelHeight, dpi, Form1Window.designDpi));
+    const QFont defaultFont = TForm1::defaultFont(dpi);
     setFont(defaultFont);
-    // The window is the application: what Qt builds in the application's font (the text box's
-    // first, stand-in document, the box's context menu) takes the window's too, and no other
-    // font is loaded for it.
-    QApplication::setFont(defaultFont);
     const LayoutScale scale =
         layoutScaleAt(dpi, Form1Window.designDpi, textHeight(defaultFont), Form1Window.designTextHeight);
 
@@ -165,6 +158,17 @@ void TForm1::buildControls(int dpi)
     // The first tab stop holds the focus when the window first becomes active.
     if (QWidget *first = m_keyboard->nextTabStop(nullptr, true))
         first->setFocus();
+}
+
+int TForm1::screenDpi(int dpi)
+{
+    return dpi > 0 ? dpi : qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+}
+
+QFont TForm1::defaultFont(int dpi)
+{
+    return designFont(Form1Window.font,
+                      defaultFontPixels(Form1Window.font.pixelHeight, screenDpi(dpi), Form1Window.designDpi));
 }
 
 void TForm1::Button1Click()

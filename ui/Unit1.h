@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QScrollArea>
 
 class Announcer;
@@ -32,6 +33,9 @@ public:
     QPushButton *Button1 = nullptr;
     ResultBox *memo1 = nullptr;
 
+    // The default font of the window's controls at a screen density (0: the screen's own).
+    static QFont defaultFont(int dpi = 0);
+
     void Button1Click();
     void Button2Click();
 
@@ -40,6 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static int screenDpi(int dpi);
     void buildControls(int dpi);
 
     KeyboardRules *m_keyboard = nullptr;

@@ -11,8 +11,7 @@ using C = DesignColour;
 } // namespace
 
 const WindowDesign Form1Window{
-    "Form1", "Тест", 274, 127, 723, 756, C::BtnFace,
-    FontDesign{"MS Sans Serif", 11, false, Charset::Default}, 96, 13,
+    "Form1", "Тест", 274, 127, 723, 756, C::BtnFace, FontDesign{"MS Sans Serif", 11, false, Charset::Default}, 96, 13,
 };
 
 // clang-format off

@@ -22,6 +22,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
     // Built in as XPM, which Qt reads itself: a PNG reader asks every image plugin first.
     QApplication::setWindowIcon(QPixmap(icon_xpm));
+    // The window is the application: what Qt builds in the application's font (the text
+    // box's first, stand-in document, its context menu) takes the window's, and no other
+    // font is loaded for it.
+    QApplication::setFont(TForm1::defaultFont());
     QuitSignals quitSignals;
 
     TForm1 Form1;

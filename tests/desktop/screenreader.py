@@ -87,7 +87,7 @@ class ScreenReader(Managed):
         self.proc = subprocess.Popen(["orca", "--debug-file", self._pty_name, "--disable", "braille"],
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT,
                                      start_new_session=True)
-        wait_for(lambda: self.proc.poll() is None and "ATSPI registry initialized" in self._text(),
+        wait_for(lambda: self.proc.poll() is None and self.started(),
                  timeout=60, interval=0.2, what="Orca to start")
         # Orca greets with "Screen reader on": from then on it speaks.
         wait_for(lambda: self.spoken_all(), timeout=60, interval=0.2, what="Orca's first words")
@@ -118,6 +118,11 @@ class ScreenReader(Managed):
                 out.write(data)
                 out.flush()
                 self._lines.append(data)
+
+    def started(self):
+        # Orca 43 says it has set up AT-SPI; Orca 48 that its event loop starts.
+        text = self._text()
+        return "ATSPI registry initialized" in text or "Starting Atspi main event loop" in text
 
     def _text(self):
         return b"".join(self._lines).decode("utf-8", errors="replace")

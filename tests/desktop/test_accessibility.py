@@ -76,7 +76,7 @@ class Accessibility(unittest.TestCase):
     def test_groups_hold_their_options_in_order(self):
         for caption, first in QUESTIONS:
             with self.subTest(caption):
-                group = self.find(pyatspi.ROLE_PANEL, caption)[0]
+                group = self.find(pyatspi.ROLE_FORM, caption)[0]
                 radios = [c for c in group if c.getRole() == pyatspi.ROLE_RADIO_BUTTON]
                 self.assertEqual(len(radios), 4)
                 self.assertEqual(radios[0].name, first)
@@ -123,9 +123,9 @@ class Accessibility(unittest.TestCase):
 
         def act():
             for caption, _ in QUESTIONS[:2]:
-                group = self.find(pyatspi.ROLE_PANEL, caption)[0]
+                group = self.find(pyatspi.ROLE_FORM, caption)[0]
                 do_action([c for c in group if c.getRole() == pyatspi.ROLE_RADIO_BUTTON][0], "press", "toggle", "click")
-            usb = self.find(pyatspi.ROLE_PANEL, QUESTIONS[3][0])[0]
+            usb = self.find(pyatspi.ROLE_FORM, QUESTIONS[3][0])[0]
             do_action([c for c in usb if c.getRole() == pyatspi.ROLE_RADIO_BUTTON][3], "press", "toggle", "click")
             check = self.find(pyatspi.ROLE_PUSH_BUTTON, "Проверить")[0]
             check.queryComponent().grabFocus()

@@ -64,7 +64,7 @@ class KeyboardWalkWithOrca(unittest.TestCase):
                         self.assertRegex(said, r"Вариант [1-4] из 4")
 
             said = step("Tab", "Проверить")
-            self.assertIn("push button", said)
+            self.assertRegex(said, r"\b(push )?button\b")  # Orca 48 says "button"
             # Every press is heard, the same line twice as well, and the focus stays put.
             for key in ("space", "Return"):
                 with self.subTest(press=key):

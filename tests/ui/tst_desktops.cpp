@@ -12,6 +12,8 @@ class TestDesktops : public QObject
 private slots:
     void fitIntoWorkArea_data();
     void fitIntoWorkArea();
+    void windowRect_data();
+    void windowRect();
     void layoutScaleAt_data();
     void layoutScaleAt();
     void contrastRatio_data();
@@ -41,6 +43,46 @@ void TestDesktops::fitIntoWorkArea()
     QFETCH(QRect, workArea);
     QFETCH(QRect, placed);
     QCOMPARE(::fitIntoWorkArea(QRect(274, 127, 723, 756), workArea), placed);
+}
+
+void TestDesktops::windowRect_data()
+{
+    // The controls' extent, the frame the window manager draws, the work area, and where the
+    // window's frame stands then: grown where the designed outer size would leave the client
+    // smaller than the controls, else as designed.
+    QTest::addColumn<QSize>("extent");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("workArea");
+    QTest::addColumn<QRect>("placed");
+    const QSize designedExtent(713, 721);
+    const QRect screen(0, 0, 1600, 1200);
+    QTest::newRow("no frame") << designedExtent << QMargins() << screen << QRect(274, 127, 723, 756);
+    QTest::newRow("openbox: fits") << designedExtent << QMargins(1, 27, 1, 6) << screen << QRect(274, 127, 723, 756);
+    QTest::newRow("metacity: 42 px title bar")
+        << designedExtent << QMargins(5, 42, 5, 5) << screen << QRect(274, 127, 723, 768);
+    QTest::newRow("kwin: 37 px title bar, no borders")
+        << designedExtent << QMargins(0, 37, 0, 0) << screen << QRect(274, 127, 723, 758);
+    QTest::newRow("GNOME: 39 px title bar")
+        << designedExtent << QMargins(0, 39, 0, 0) << screen << QRect(274, 127, 723, 760);
+    QTest::newRow("120 dpi on 1920x1080")
+        << QSize(878, 887) << QMargins(1, 27, 1, 6) << QRect(0, 0, 1920, 1080) << QRect(274, 127, 880, 920);
+    QTest::newRow("144 dpi on 2560x1440")
+        << QSize(1098, 1110) << QMargins(1, 27, 1, 6) << QRect(0, 0, 2560, 1440) << QRect(274, 127, 1100, 1143);
+    QTest::newRow("1366x768 with a panel: moved up, then shrunk")
+        << designedExtent << QMargins(5, 42, 5, 5) << QRect(0, 27, 1366, 741) << QRect(274, 27, 723, 741);
+}
+
+void TestDesktops::windowRect()
+{
+    QFETCH(QSize, extent);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, workArea);
+    QFETCH(QRect, placed);
+    const QRect outer = ::windowRect(QRect(274, 127, 723, 756), extent, frame, workArea);
+    QCOMPARE(outer, placed);
+    // Wherever the work area has room, the client holds every control.
+    if (workArea.contains(QRect(workArea.topLeft(), extent.grownBy(frame))))
+        QVERIFY(clientSizeFor(outer.size(), frame).expandedTo(extent) == clientSizeFor(outer.size(), frame));
 }
 
 void TestDesktops::layoutScaleAt_data()

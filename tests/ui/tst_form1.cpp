@@ -150,13 +150,17 @@ void TestForm1::userTextStaysBeforeTheLine_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("ending with a break") << "моё\n" << "моё\n" + line(0) + "\n";
-    QTest::newRow("without a final break") << "моё" << "моё\n" + line(0);
-    QTest::newRow("two lines, no final break") << "a\nb" << "a\nb\n" + line(0);
-    QTest::newRow("only a break") << "\n" << "\n" + line(0) + "\n";
+    QTest::newRow("ending with a break") << "моё\n"
+                                         << "моё\n" + line(0) + "\n";
+    QTest::newRow("without a final break") << "моё"
+                                           << "моё\n" + line(0);
+    QTest::newRow("two lines, no final break") << "a\nb"
+                                               << "a\nb\n" + line(0);
+    QTest::newRow("only a break") << "\n"
+                                  << "\n" + line(0) + "\n";
     // Shift+Enter types a soft line break (U+2028); it ends a line all the same.
-    QTest::newRow("ending with Shift+Enter") << QString("моё") + QChar(QChar::LineSeparator)
-                                             << "моё\n" + line(0) + "\n";
+    QTest::newRow("ending with Shift+Enter")
+        << QString("моё") + QChar(QChar::LineSeparator) << "моё\n" + line(0) + "\n";
     // U+0001, Ctrl+A's control code, presses Ctrl+A: the caret at the end, all of it selected.
     QTest::newRow("all of it selected") << QString("моё\nещё") + QChar(1) << "моё\nещё\n" + line(0);
 }
@@ -182,8 +186,8 @@ void TestForm1::userTextStaysBeforeTheLine()
     QCOMPARE(form->memo1->toPlainText(), after);
     // The next check follows the rule again on what is there now.
     QTest::mouseClick(form->Button1, Qt::LeftButton);
-    QCOMPARE(form->memo1->toPlainText(), after + (after.endsWith('\n') ? "" : "\n") + line(0) +
-                                             (after.endsWith('\n') ? "\n" : ""));
+    QCOMPARE(form->memo1->toPlainText(),
+             after + (after.endsWith('\n') ? "" : "\n") + line(0) + (after.endsWith('\n') ? "\n" : ""));
 }
 
 void TestForm1::caretEndsBehindTheNewLine()
@@ -285,7 +289,7 @@ void TestForm1::radioButtonsFollowTheGroupsFont()
 {
     auto form = shownForm();
     RadioGroup *group = form->RadioGroup1;
-    group->setFont(designFont(FontDesign{"MS Sans Serif", 14}, 14)); // text height 16
+    group->setFont(designFont(FontDesign{"MS Sans Serif", 14}, 14));  // text height 16
     QCOMPARE(group->buttons()[0]->geometry(), QRect(8, 17, 407, 21)); // (105 - 21) / 4
     QCOMPARE(group->buttons()[3]->geometry(), QRect(8, 80, 407, 21));
     group->resize(417, 129);
@@ -300,8 +304,8 @@ void TestForm1::fontsAreTheDesignsCharacterHeights()
         int pixels;
         bool bold;
     };
-    const Expected rows[] = {{form->Label1, 29, true},    {form->Label2, 24, true},  {form->Label3, 11, false},
-                             {form->Button2, 19, false},  {form->Button1, 19, false}, {form->RadioGroup1, 11, false},
+    const Expected rows[] = {{form->Label1, 29, true},       {form->Label2, 24, true},   {form->Label3, 11, false},
+                             {form->Button2, 19, false},     {form->Button1, 19, false}, {form->RadioGroup1, 11, false},
                              {form->RadioGroup5, 11, false}, {form->memo1, 11, false}};
     for (const Expected &row : rows) {
         const QFontInfo info(row.control->font());
@@ -349,8 +353,8 @@ void TestForm1::resizingMovesNothing()
         form->resize(size);
         QCoreApplication::processEvents();
         QCOMPARE(geometries(), before);
-        QCOMPARE(form->widget()->pos(), QPoint(0, 0) - QPoint(form->horizontalScrollBar()->value(),
-                                                              form->verticalScrollBar()->value()));
+        QCOMPARE(form->widget()->pos(),
+                 QPoint(0, 0) - QPoint(form->horizontalScrollBar()->value(), form->verticalScrollBar()->value()));
     }
 }
 
@@ -377,35 +381,66 @@ void TestForm1::keyboard_data()
     QTest::addColumn<QString>("memo");
     const Selection none{-1, -1, -1, -1, -1};
     const QString checked = line(0) + '\n';
-    QTest::newRow("first focus") << "" << "Button2" << none << QString();
+    QTest::newRow("first focus") << ""
+                                 << "Button2" << none << QString();
     // Every question is one stop: its chosen option, or its first one, focused without choosing it.
-    QTest::newRow("Tab reaches question 1 without choosing") << "Tab" << "RadioGroup1/0" << none << QString();
-    QTest::newRow("Tab reaches question 3 without choosing") << "Tab Tab Tab" << "RadioGroup3/0" << none << QString();
-    QTest::newRow("Tab after question 5 to the check") << "Tab Tab Tab Tab Tab Tab" << "Button1" << none << QString();
-    QTest::newRow("Tab to the result box") << "Tab Tab Tab Tab Tab Tab Tab" << "memo1" << none << QString();
-    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab Tab Tab Tab Tab Tab" << "Button2" << none << QString();
-    QTest::newRow("Shift+Tab backwards") << "Backtab" << "memo1" << none << QString();
-    QTest::newRow("Shift+Tab back to question 5") << "Backtab Backtab Backtab" << "RadioGroup5/0" << none << QString();
-    QTest::newRow("Tab to the chosen option of question 2") << "Tab Tab Down Down Backtab Tab" << "RadioGroup2/2" << Selection{-1, 2, -1, -1, -1} << QString();
-    QTest::newRow("Space answers a question reached by Tab") << "Tab Tab Tab Tab Space" << "RadioGroup4/0" << Selection{-1, -1, -1, 0, -1} << QString();
-    QTest::newRow("arrow from a button reaches a group") << "Down" << "RadioGroup1/0" << none << QString();
-    QTest::newRow("arrow back from a button wraps") << "Up" << "memo1" << none << QString();
-    QTest::newRow("arrow in a group moves and chooses") << "Down Down" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
-    QTest::newRow("arrow wraps to the last option") << "Down Up" << "RadioGroup1/3" << Selection{3, -1, -1, -1, -1} << QString();
-    QTest::newRow("arrow wraps to the first option") << "Down Up Down" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Space chooses") << "Down Space" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab" << "RadioGroup2/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Shift+Tab back to the chosen option") << "Down Down Tab Backtab" << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
-    QTest::newRow("Enter presses the focused button") << "Backtab Backtab Return" << "Button1" << none << checked;
-    QTest::newRow("keypad Enter too") << "Backtab Backtab Enter" << "Button1" << none << checked;
-    QTest::newRow("Space presses the focused button") << "Backtab Backtab Space" << "Button1" << none << checked;
-    QTest::newRow("Enter on an option presses nothing") << "Down Space Return" << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
-    QTest::newRow("Escape presses nothing") << "Backtab Backtab Escape" << "Button1" << none << QString();
-    QTest::newRow("result box keeps Enter") << "Backtab Return" << "memo1" << none << QString("\n");
-    QTest::newRow("result box keeps the arrows") << "Backtab Down Up" << "memo1" << none << QString();
-    QTest::newRow("arrow back from a button to the group before") << "Backtab Backtab Up" << "RadioGroup5/0" << none << QString();
-    QTest::newRow("then arrows stay in that group") << "Backtab Backtab Up Up" << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << QString();
+    QTest::newRow("Tab reaches question 1 without choosing") << "Tab"
+                                                             << "RadioGroup1/0" << none << QString();
+    QTest::newRow("Tab reaches question 3 without choosing") << "Tab Tab Tab"
+                                                             << "RadioGroup3/0" << none << QString();
+    QTest::newRow("Tab after question 5 to the check") << "Tab Tab Tab Tab Tab Tab"
+                                                       << "Button1" << none << QString();
+    QTest::newRow("Tab to the result box") << "Tab Tab Tab Tab Tab Tab Tab"
+                                           << "memo1" << none << QString();
+    QTest::newRow("Tab leaves the result box") << "Tab Tab Tab Tab Tab Tab Tab Tab"
+                                               << "Button2" << none << QString();
+    QTest::newRow("Shift+Tab backwards") << "Backtab"
+                                         << "memo1" << none << QString();
+    QTest::newRow("Shift+Tab back to question 5") << "Backtab Backtab Backtab"
+                                                  << "RadioGroup5/0" << none << QString();
+    QTest::newRow("Tab to the chosen option of question 2")
+        << "Tab Tab Down Down Backtab Tab"
+        << "RadioGroup2/2" << Selection{-1, 2, -1, -1, -1} << QString();
+    QTest::newRow("Space answers a question reached by Tab")
+        << "Tab Tab Tab Tab Space"
+        << "RadioGroup4/0" << Selection{-1, -1, -1, 0, -1} << QString();
+    QTest::newRow("arrow from a button reaches a group") << "Down"
+                                                         << "RadioGroup1/0" << none << QString();
+    QTest::newRow("arrow back from a button wraps") << "Up"
+                                                    << "memo1" << none << QString();
+    QTest::newRow("arrow in a group moves and chooses") << "Down Down"
+                                                        << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
+    QTest::newRow("arrow wraps to the last option") << "Down Up"
+                                                    << "RadioGroup1/3" << Selection{3, -1, -1, -1, -1} << QString();
+    QTest::newRow("arrow wraps to the first option") << "Down Up Down"
+                                                     << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Space chooses") << "Down Space"
+                                   << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("a chosen option joins the cycle") << "Down Space Backtab Tab"
+                                                     << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Tab from a group to the next stop") << "Down Space Tab"
+                                                       << "RadioGroup2/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Shift+Tab back to the chosen option")
+        << "Down Down Tab Backtab"
+        << "RadioGroup1/1" << Selection{1, -1, -1, -1, -1} << QString();
+    QTest::newRow("Enter presses the focused button") << "Backtab Backtab Return"
+                                                      << "Button1" << none << checked;
+    QTest::newRow("keypad Enter too") << "Backtab Backtab Enter"
+                                      << "Button1" << none << checked;
+    QTest::newRow("Space presses the focused button") << "Backtab Backtab Space"
+                                                      << "Button1" << none << checked;
+    QTest::newRow("Enter on an option presses nothing") << "Down Space Return"
+                                                        << "RadioGroup1/0" << Selection{0, -1, -1, -1, -1} << QString();
+    QTest::newRow("Escape presses nothing") << "Backtab Backtab Escape"
+                                            << "Button1" << none << QString();
+    QTest::newRow("result box keeps Enter") << "Backtab Return"
+                                            << "memo1" << none << QString("\n");
+    QTest::newRow("result box keeps the arrows") << "Backtab Down Up"
+                                                 << "memo1" << none << QString();
+    QTest::newRow("arrow back from a button to the group before") << "Backtab Backtab Up"
+                                                                  << "RadioGroup5/0" << none << QString();
+    QTest::newRow("then arrows stay in that group") << "Backtab Backtab Up Up"
+                                                    << "RadioGroup5/3" << Selection{-1, -1, -1, -1, 3} << QString();
 }
 
 void TestForm1::keyboard()
@@ -415,9 +450,9 @@ void TestForm1::keyboard()
     QFETCH(Selection, chosen);
     QFETCH(QString, memo);
     auto form = shownForm();
-    const QHash<QString, Qt::Key> names{{"Tab", Qt::Key_Tab},       {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},
-                                        {"Down", Qt::Key_Down},     {"Space", Qt::Key_Space},     {"Return", Qt::Key_Return},
-                                        {"Enter", Qt::Key_Enter},   {"Escape", Qt::Key_Escape}};
+    const QHash<QString, Qt::Key> names{
+        {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab}, {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+        {"Space", Qt::Key_Space}, {"Return", Qt::Key_Return},   {"Enter", Qt::Key_Enter}, {"Escape", Qt::Key_Escape}};
     for (const QString &key : keys.split(' ', Qt::SkipEmptyParts)) {
         QWidget *target = QApplication::focusWidget();
         QVERIFY(target);
@@ -440,8 +475,9 @@ void TestForm1::layoutScalesAt120Dpi()
     QCOMPARE(QFontInfo(form->Button1->font()).pixelSize(), 23);
     QCOMPARE(QFontInfo(form->Label1->font()).pixelSize(), 36);
     QCOMPARE(form->Label3->pos(), QPoint(10, 10));
-    // The window's own outer size is not scaled.
-    QCOMPARE(form->frameGeometry().size(), QSize(723, 756));
+    // The window grows to hold the scaled controls, as far as the screen's work area lets it.
+    const QSize available = form->screen()->availableGeometry().size();
+    QCOMPARE(form->frameGeometry().size(), QSize(878, 887).boundedTo(available));
 }
 
 QTEST_MAIN(TestForm1)

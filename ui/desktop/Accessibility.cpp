@@ -7,9 +7,24 @@
 #include <QAbstractButton>
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QRadioButton>
 
 namespace {
+
+// Qt 6.8 brought announcements of its own (AT-SPI object:announcement, which Orca speaks from
+// version 45 on); before it, an accessible-only notification object stands in.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+constexpr bool QtAnnounces = true;
+void announceThroughQt(QObject *source, const QString &line)
+{
+    QAccessibleAnnouncementEvent event(source, line);
+    QAccessible::updateAccessibility(&event);
+}
+#else
+constexpr bool QtAnnounces = false;
+void announceThroughQt(QObject *, const QString &) {}
+#endif
 
 class StaticTextAccessible : public QAccessibleWidget
 {
@@ -87,6 +102,21 @@ public:
     }
 };
 
+// A question: a form with its caption as its name. Orca speaks the name of a panel (what Qt
+// makes of a group box) that holds a radio button before the option on every move within
+// it (Orca 47 on); a form's name it speaks once, as the question is entered.
+class QuestionAccessible : public QAccessibleWidget
+{
+public:
+    explicit QuestionAccessible(RadioGroup *group) : QAccessibleWidget(group, QAccessible::Form) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<RadioGroup *>(widget())->title();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 // The quiz window is a scroll area to Qt; to a screen reader it is the application's window.
 // Its announcers are children of it, after its widgets.
 class WindowAccessible : public QAccessibleWidget
@@ -94,7 +124,12 @@ class WindowAccessible : public QAccessibleWidget
 public:
     explicit WindowAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
 
-    QList<Announcer *> announcers() const { return widget()->findChildren<Announcer *>(Qt::FindDirectChildrenOnly); }
+    QList<Announcer *> announcers() const
+    {
+        if (QtAnnounces)
+            return {};
+        return widget()->findChildren<Announcer *>(Qt::FindDirectChildrenOnly);
+    }
     int childCount() const override { return QAccessibleWidget::childCount() + int(announcers().size()); }
     QAccessibleInterface *child(int index) const override
     {
@@ -146,6 +181,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new StaticTextAccessible(static_cast<StaticText *>(object));
     if (className == QLatin1String("TForm1"))
         return new WindowAccessible(static_cast<QWidget *>(object));
+    if (className == QLatin1String("RadioGroup"))
+        return new QuestionAccessible(static_cast<RadioGroup *>(object));
     if (className == QLatin1String("PictureControl"))
         return new DecorationAccessible(static_cast<QWidget *>(object));
     if (className == QLatin1String("Announcer"))
@@ -173,6 +210,13 @@ void Announcer::announce(const QString &line)
     m_line = line;
     if (!QAccessible::isActive())
         return;
+    if (QtAnnounces) {
+        // From the focused control (the button just pressed), whose events screen readers
+        // never hold back.
+        QWidget *focus = QApplication::focusWidget();
+        announceThroughQt(focus ? static_cast<QObject *>(focus) : parent(), line);
+        return;
+    }
     // Hidden and shown again, so that the same line twice is announced twice.
     QAccessibleEvent hide(this, QAccessible::ObjectHide);
     QAccessible::updateAccessibility(&hide);

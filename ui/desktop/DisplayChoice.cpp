@@ -5,10 +5,16 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -28,6 +34,11 @@ PlatformChoice choosePlatform(const DisplayFacts &facts)
     if (facts.x == XDisplayState::Usable)
         return {requested ? facts.requestedPlatform : QByteArrayLiteral("xcb"), {}};
     const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
+    if (facts.x == XDisplayState::Silent)
+        return {{},
+                QStringLiteral("the X display %1 does not answer (a stopped X server, or a host that cannot be "
+                               "reached); start the quiz from a desktop session, or set DISPLAY to a running X server")
+                    .arg(xDisplay)};
     if (facts.x == XDisplayState::OnlyEightBit)
         return {{},
                 QStringLiteral("the X display %1 offers no colour depth above 8 bits, which Qt cannot draw on; "
@@ -50,10 +61,9 @@ PlatformChoice choosePlatform(const DisplayFacts &facts)
     return {{}, error};
 }
 
-XDisplayState probeXDisplay(const QByteArray &display)
+namespace {
+XDisplayState askXServer(const QByteArray &display)
 {
-    if (display.isEmpty())
-        return XDisplayState::Unreachable;
     int screenNumber = 0;
     xcb_connection_t *connection = xcb_connect(display.constData(), &screenNumber);
     XDisplayState state = XDisplayState::Unreachable;
@@ -75,6 +85,32 @@ XDisplayState probeXDisplay(const QByteArray &display)
     }
     xcb_disconnect(connection);
     return state;
+}
+} // namespace
+
+XDisplayState probeXDisplay(const QByteArray &display, int timeoutMs)
+{
+    if (display.isEmpty())
+        return XDisplayState::Unreachable;
+    // xcb_connect has no time limit of its own: a host that drops packets, or a stopped X
+    // server, would hold the start for minutes or for good. It is asked on a thread of its
+    // own; one that does not answer in time is left behind, as the process then ends.
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::optional<XDisplayState> state;
+    };
+    auto answer = std::make_shared<Answer>();
+    std::thread([answer, display] {
+        const XDisplayState state = askXServer(display);
+        const std::lock_guard<std::mutex> lock(answer->mutex);
+        answer->state = state;
+        answer->ready.notify_one();
+    }).detach();
+    std::unique_lock<std::mutex> lock(answer->mutex);
+    if (!answer->ready.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return answer->state.has_value(); }))
+        return XDisplayState::Silent;
+    return *answer->state;
 }
 
 namespace {

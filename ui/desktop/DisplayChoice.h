@@ -11,6 +11,7 @@ enum class XDisplayState {
     Unreachable,  // no DISPLAY, or nothing answers there
     OnlyEightBit, // it answers, but no screen visual is deeper than 8 bits: Qt cannot paint there
     Usable,
+    Silent, // a connection was started but nothing answered in time
 };
 
 struct DisplayFacts {
@@ -35,8 +36,9 @@ PlatformChoice choosePlatform(const DisplayFacts &facts);
 // Whether a QT_QPA_PLATFORM value asks for X11 alone (options aside): then its display is checked here too.
 bool asksForX11(const QByteArray &requestedPlatform);
 
-// Asks the X server itself: connects, looks at the default screen's visuals, disconnects.
-XDisplayState probeXDisplay(const QByteArray &display);
+// Asks the X server itself: connects, looks at the default screen's visuals, disconnects;
+// Silent when that takes longer than timeoutMs.
+XDisplayState probeXDisplay(const QByteArray &display, int timeoutMs = 5000);
 
 // Gathers the facts from the environment, asking the X server only when its answer counts.
 DisplayFacts displayFactsFromEnvironment();

@@ -2,10 +2,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -20,6 +19,11 @@ QSize clientSizeFor(QSize outer, const QMargins &frame)
                  qMax(1, outer.height() - frame.top() - frame.bottom()));
 }
 
+QSize outerSizeFor(QSize designed, QSize extent, const QMargins &frame)
+{
+    return designed.expandedTo(extent.grownBy(frame));
+}
+
 QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea)
 {
     if (workArea.isEmpty())
@@ -27,6 +31,11 @@ QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea)
     const int x = qMax(workArea.left(), qMin(outer.left(), workArea.left() + workArea.width() - outer.width()));
     const int y = qMax(workArea.top(), qMin(outer.top(), workArea.top() + workArea.height() - outer.height()));
     return QRect(x, y, qMin(outer.width(), workArea.width()), qMin(outer.height(), workArea.height()));
+}
+
+QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, const QRect &workArea)
+{
+    return fitIntoWorkArea(QRect(designed.topLeft(), outerSizeFor(designed.size(), extent, frame)), workArea);
 }
 
 namespace {
@@ -79,15 +88,20 @@ std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, x
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
 }
 
-// Mends the client size once, when the frame the window manager draws is first known
-// and differs from the one assumed before mapping.
+// Mends the window's geometry whenever the frame the window manager reports differs from
+// the one assumed so far: before mapping some answer a request with no frame at all and tell
+// the real one only once the window is mapped (mutter 48). Its work is done once the frame
+// is known while the window is mapped, or after a few seconds whatever came.
 class FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    FrameWatcher(QWidget *window, QRect outer, QMargins assumed, xcb_connection_t *c, xcb_atom_t extents)
-        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed), m_connection(c), m_extents(extents)
+    FrameWatcher(QWidget *window, const QRect &outer, QSize designed, QSize extent, const QRect &workArea,
+                 const QMargins &assumed, xcb_connection_t *c, xcb_atom_t extents)
+        : QObject(window), m_window(window), m_outer(outer), m_designedSize(designed), m_extent(extent),
+          m_workArea(workArea), m_frame(assumed), m_connection(c), m_extents(extents)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        QTimer::singleShot(5000, this, &QObject::deleteLater);
     }
     ~FrameWatcher() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
@@ -101,10 +115,12 @@ public:
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->atom != m_extents || notify->window != xcb_window_t(m_window->winId()))
             return false;
-        if (const std::optional<QMargins> frame = frameExtents(m_connection, notify->window, m_extents)) {
-            if (*frame != m_assumed)
-                m_window->setGeometry(QRect(m_outer.topLeft() + QPoint(frame->left(), frame->top()),
-                                            clientSizeFor(m_outer.size(), *frame)));
+        const std::optional<QMargins> frame = frameExtents(m_connection, notify->window, m_extents);
+        if (!frame)
+            return false;
+        if (*frame != m_frame)
+            mend(*frame);
+        if (m_window->testAttribute(Qt::WA_Mapped) && !frame->isNull()) {
             m_done = true;
             deleteLater();
         }
@@ -112,21 +128,39 @@ public:
     }
 
 private:
+    void mend(const QMargins &frame)
+    {
+        // Where the client stands under the old or the new frame at the placed spot, the
+        // window has not been moved; otherwise the user moved it, and its frame stays there.
+        const QPoint client = m_window->geometry().topLeft();
+        const bool moved = client != m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()) &&
+                           client != m_outer.topLeft() + QPoint(frame.left(), frame.top());
+        const QSize size = outerSizeFor(m_designedSize, m_extent, frame);
+        m_outer = moved ? QRect(client - QPoint(frame.left(), frame.top()), size)
+                        : fitIntoWorkArea(QRect(m_outer.topLeft(), size), m_workArea);
+        m_frame = frame;
+        m_window->setGeometry(
+            QRect(m_outer.topLeft() + QPoint(frame.left(), frame.top()), clientSizeFor(m_outer.size(), frame)));
+    }
+
     QWidget *m_window;
     QRect m_outer;
-    QMargins m_assumed;
+    QSize m_designedSize;
+    QSize m_extent;
+    QRect m_workArea;
+    QMargins m_frame;
     xcb_connection_t *m_connection;
     xcb_atom_t m_extents;
     bool m_done = false;
 };
 
 // Where the program draws its own frame (Wayland), the frame's size is known only once the
-// window first shows: then the client is made smaller by it, once.
+// window first shows: then the client is sized for it, once.
 class DecorationWatcher : public QObject
 {
 public:
-    DecorationWatcher(QWidget *window, QSize outer, QMargins assumed)
-        : QObject(window), m_window(window), m_outer(outer), m_assumed(assumed)
+    DecorationWatcher(QWidget *window, QSize designed, QSize extent, QMargins assumed)
+        : QObject(window), m_window(window), m_designed(designed), m_extent(extent), m_assumed(assumed)
     {
         window->windowHandle()->installEventFilter(this);
     }
@@ -136,7 +170,7 @@ public:
         if (event->type() == QEvent::Expose) {
             const QMargins frame = static_cast<QWindow *>(watched)->frameMargins();
             if (frame != m_assumed)
-                m_window->resize(clientSizeFor(m_outer, frame));
+                m_window->resize(clientSizeFor(outerSizeFor(m_designed, m_extent, frame), frame));
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -145,18 +179,20 @@ public:
 
 private:
     QWidget *m_window;
-    QSize m_outer;
+    QSize m_designed;
+    QSize m_extent;
     QMargins m_assumed;
 };
 
 } // namespace
 
-FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window)
+FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window), m_designed(designed)
 {
     QScreen *screen = QGuiApplication::screenAt(designed.topLeft());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    m_outer = fitIntoWorkArea(designed, screen ? screen->availableGeometry() : QRect());
+    m_workArea = screen ? screen->availableGeometry() : QRect();
+    m_outer = fitIntoWorkArea(designed, m_workArea);
     // Before the native window exists: the position it is created at.
     window->move(m_outer.topLeft());
     window->resize(m_outer.size());
@@ -165,46 +201,47 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
     xcb_connection_t *c = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
     if (!c)
         return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (!windowManagerRunning(c, root))
+    const xcb_window_t id = xcb_window_t(window->winId());
+    // The root of the screen the window is on, which is the display's default screen.
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
+    free(tree);
+    if (root == XCB_WINDOW_NONE || !windowManagerRunning(c, root))
         return;
     m_connection = c;
     m_extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
     const xcb_atom_t requestAtom = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
     if (!answersFrameRequests(c, root, requestAtom))
         return;
-    m_asked = true;
     xcb_client_message_event_t request = {};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
-    request.window = xcb_window_t(window->winId());
+    request.window = id;
     request.type = requestAtom;
     xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(c);
 }
 
-void FramePlacement::place()
+void FramePlacement::place(QSize extent)
 {
     const WId id = m_window->winId();
     if (!m_connection) {
         // The frame is what the platform reports once the window exists: none on X without a
         // window manager, the program's own decoration on Wayland.
         const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
+        m_outer = windowRect(m_designed, extent, frame, m_workArea);
         m_window->resize(clientSizeFor(m_outer.size(), frame));
         if (m_window->windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            new DecorationWatcher(m_window, m_outer.size(), frame);
+            new DecorationWatcher(m_window, m_designed.size(), extent, frame);
         return;
     }
-    // A window manager that was asked has usually answered while the window was built; wait a
-    // little if not. Either way the geometry is mended should the frame turn out different.
-    std::optional<QMargins> frame;
-    const QDeadlineTimer deadline(m_asked ? 500 : 0);
-    while (!(frame = frameExtents(m_connection, xcb_window_t(id), m_extentsAtom)) && !deadline.hasExpired())
-        QThread::usleep(500);
-    const QMargins assumed = frame.value_or(QMargins());
+    // The frame as far as it is known: the window manager's answer, where it has come while
+    // the window was built. The watcher mends what turns out different.
+    const QMargins assumed = frameExtents(m_connection, xcb_window_t(id), m_extentsAtom).value_or(QMargins());
+    m_outer = windowRect(m_designed, extent, assumed, m_workArea);
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
     m_window->setGeometry(
         QRect(m_outer.topLeft() + QPoint(assumed.left(), assumed.top()), clientSizeFor(m_outer.size(), assumed)));
-    new FrameWatcher(m_window, m_outer, assumed, m_connection, m_extentsAtom);
+    new FrameWatcher(m_window, m_outer, m_designed.size(), extent, m_workArea, assumed, m_connection, m_extentsAtom);
 }

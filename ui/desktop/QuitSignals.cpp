@@ -19,6 +19,10 @@ int pipeFds[2] = {-1, -1};
 // When the first quit signal came, in monotonic nanoseconds; 0 while none came.
 std::atomic<std::int64_t> firstSignalAt{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "used in a signal handler");
+// Whether the event loop reads the pipe yet: before, nothing can be lost, so a quit signal
+// ends the process at once.
+std::atomic<bool> loopRunning{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "used in a signal handler");
 
 std::int64_t monotonicNs()
 {
@@ -32,11 +36,14 @@ void handleQuitSignal(int number)
     const int savedErrno = errno;
     const std::int64_t now = monotonicNs();
     std::int64_t first = 0;
-    if (firstSignalAt.compare_exchange_strong(first, now)) {
-        const char byte = 1;
-        [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &byte, 1);
-    } else if (now - first >= std::int64_t(QuitSignals::RepeatAfterMs) * 1000000) {
-        // Asked before and still here: end as the default action would, so the status tells.
+    const bool isFirst = firstSignalAt.compare_exchange_strong(first, now);
+    if (!quitSignalEndsAtOnce(loopRunning.load(), isFirst, isFirst ? 0 : (now - first) / 1000000)) {
+        if (isFirst) {
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], &byte, 1);
+        }
+    } else {
+        // End as the default action would, so the status tells.
         struct sigaction byDefault = {};
         byDefault.sa_handler = SIG_DFL;
         sigemptyset(&byDefault.sa_mask);
@@ -50,6 +57,11 @@ void handleQuitSignal(int number)
     errno = savedErrno;
 }
 } // namespace
+
+bool quitSignalEndsAtOnce(bool loopRunning, bool first, std::int64_t msSinceFirst)
+{
+    return !loopRunning || (!first && msSinceFirst >= QuitSignals::RepeatAfterMs);
+}
 
 void QuitSignals::install()
 {
@@ -77,6 +89,9 @@ QuitSignals::QuitSignals(QObject *parent) : QObject(parent)
         return;
     m_notifier = new QSocketNotifier(pipeFds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitSignals::onSignal);
+    // The first thing the event loop does: from then on it reads the pipe.
+    QMetaObject::invokeMethod(
+        this, [] { loopRunning.store(true); }, Qt::QueuedConnection);
 }
 
 void QuitSignals::onSignal()

@@ -2,13 +2,17 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 class QSocketNotifier;
 
-// The quit messages a Linux program gets from outside: SIGTERM, SIGINT and SIGHUP. The first
-// one ends the event loop normally, with status 0: the handler only writes a byte to a pipe
-// (async-signal-safe) that the event loop reads. Should the process still be there when
-// another one comes a moment later, because the main thread is stuck or busy, that one ends
-// it at once, as the signal's default action would.
+// The quit messages a Linux program gets from outside: SIGTERM, SIGINT and SIGHUP. Once the
+// event loop runs, the first one ends it normally, with status 0: the handler only writes a
+// byte to a pipe (async-signal-safe) that the event loop reads. Should the process still be
+// there when another one comes a moment later, because the main thread is stuck or busy, that
+// one ends it at once, as the signal's default action would. Before the event loop runs
+// (a start that hangs on a display or a bus), there is nothing to lose: the first one ends it
+// at once.
 class QuitSignals : public QObject
 {
     Q_OBJECT
@@ -31,3 +35,8 @@ private:
 
     QSocketNotifier *m_notifier = nullptr;
 };
+
+// Whether a quit signal ends the process at once, as its default action would, rather than
+// ending the event loop: before the loop runs, or when it repeats one that came at least
+// RepeatAfterMs before.
+bool quitSignalEndsAtOnce(bool loopRunning, bool first, std::int64_t msSinceFirst);

@@ -2,7 +2,6 @@
 
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -59,8 +58,8 @@ void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
 }
 
 // Kept apart from decodeJpeg() so that no local with a destructor lives in the frame that
-// setjmp() returns to twice; the image and the spare row are the caller's.
-bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage &image, QByteArray &spare)
+// setjmp() returns to twice; the image is the caller's.
+bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage &image)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
@@ -105,9 +104,12 @@ bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage 
     }
     const bool cropped = width < int(cinfo.output_width) || height < int(cinfo.output_height);
     if (width < int(cinfo.output_width)) {
-        // libjpeg widens the columns to whole blocks; the image keeps exactly `width` of them.
+        // From the left edge, which is always on a block boundary, libjpeg-turbo crops to
+        // exactly the columns asked for: output_width becomes `width`.
         JDIMENSION left = 0, columns = JDIMENSION(width);
         jpeg_crop_scanline(&cinfo, &left, &columns);
+        if (int(columns) != width || int(cinfo.output_width) != width)
+            ERREXIT(&cinfo, JERR_BAD_CROP_SPEC);
     }
 
     image = QImage(width, height, quantise ? QImage::Format_Indexed8 : QImage::Format_RGB888);
@@ -120,21 +122,11 @@ bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage 
             palette.append(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
         image.setColorTable(palette);
     }
-    // A row libjpeg writes may be wider than the image's. Rows are written top down, so the
-    // overhang lands at the start of the next row, which is written over afterwards; only a
-    // row whose overhang would leave the image goes through a spare buffer.
-    const qsizetype rowBytes = qsizetype(cinfo.output_width) * cinfo.output_components;
-    const qsizetype copyBytes = qsizetype(width) * cinfo.output_components;
+    // Each row goes straight into the image's own line: it is output_width pixels wide,
+    // which is the image's width.
     while (int(cinfo.output_scanline) < height) {
-        const int y = int(cinfo.output_scanline);
-        uchar *line = image.scanLine(y);
-        const bool fits = (line - image.bits()) + rowBytes <= image.sizeInBytes();
-        if (!fits && spare.isEmpty())
-            spare.resize(rowBytes);
-        JSAMPROW row = fits ? line : reinterpret_cast<JSAMPROW>(spare.data());
+        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);
-        if (!fits)
-            std::memcpy(line, spare.constData(), size_t(copyBytes));
     }
     // What is never shown is never read, so damage there draws no warning.
     if (cropped)
@@ -173,8 +165,7 @@ JpegHeader readJpegHeader(const QByteArray &data)
 QImage decodeJpeg(const QByteArray &data, int displayDepth, QSize visible)
 {
     QImage image;
-    QByteArray spare;
-    if (!decodeInto(data, displayDepth, visible, image, spare))
+    if (!decodeInto(data, displayDepth, visible, image))
         return QImage();
     return image;
 }

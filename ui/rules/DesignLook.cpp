@@ -1,6 +1,9 @@
 #include "DesignLook.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPair>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -28,10 +31,47 @@ QFont designFont(const FontDesign &font, int pixelHeight)
     return f;
 }
 
+namespace {
+quint16 bigEndian16(const QByteArray &table, int offset)
+{
+    return quint16((uchar(table.at(offset)) << 8) | uchar(table.at(offset + 1)));
+}
+
+// The ascent and descent of a font at its pixel size as its maker set them, in fractional
+// pixels: the OS/2 table's Windows ascent and descent, which are what a Windows text height
+// is made of, and the same in every Liberation Sans. What the rasteriser reports instead
+// differs between versions: FreeType rounds Liberation 2.1's metrics to the nearest pixel
+// (the font asks for whole pixel sizes) and 1.07's outwards, a pixel or two apart.
+QPair<qreal, qreal> readAscentDescent(const QFont &font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
+        const qreal scale = raw.pixelSize() / raw.unitsPerEm();
+        return {bigEndian16(os2, 74) * scale, bigEndian16(os2, 76) * scale}; // usWinAscent, usWinDescent
+    }
+    const QFontMetricsF metrics(font);
+    return {metrics.ascent(), metrics.descent()};
+}
+
+// Read once a font: groups and texts ask on every layout and paint.
+QPair<qreal, qreal> designedAscentDescent(const QFont &font)
+{
+    static QHash<QString, QPair<qreal, qreal>> known;
+    const QString key = font.key();
+    auto it = known.constFind(key);
+    if (it == known.constEnd())
+        it = known.insert(key, readAscentDescent(font));
+    return *it;
+}
+} // namespace
+
+int textAscent(const QFont &font) { return int(std::ceil(designedAscentDescent(font).first)); }
+
 int textHeight(const QFont &font)
 {
-    const QFontMetricsF metrics(font);
-    return int(std::ceil(metrics.ascent()) + std::ceil(metrics.descent()));
+    const auto [ascent, descent] = designedAscentDescent(font);
+    return int(std::ceil(ascent) + std::ceil(descent));
 }
 
 QColor designColour(DesignColour colour, const QPalette &palette)

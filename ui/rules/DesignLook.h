@@ -15,8 +15,11 @@ QString installedFace(const char *designFace);
 // are whole pixels as on the designer's screen.
 QFont designFont(const FontDesign &font, int pixelHeight);
 
-// Height of a line of text in a font: the ascent and the descent, each rounded up.
+// Height of a line of text in a font: the font's designed ascent and descent at its pixel
+// size, each rounded up, as Windows measures text; the same for every version of a font.
 int textHeight(const QFont &font);
+// The first of the two: where the baseline of a line of text lies below its top.
+int textAscent(const QFont &font);
 
 QColor designColour(DesignColour colour, const QPalette &palette);
 

@@ -19,8 +19,7 @@ protected:
 };
 } // namespace
 
-RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent)
-    : QGroupBox(caption, parent)
+RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget *parent) : QGroupBox(caption, parent)
 {
     for (const QString &item : items) {
         auto *button = new OptionButton(item, this);

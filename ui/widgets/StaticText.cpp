@@ -6,8 +6,6 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-#include <cmath>
-
 StaticText::StaticText(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -21,10 +19,7 @@ void StaticText::setColours(const QColor &text, const QColor &background)
     update();
 }
 
-void StaticText::sizeToText()
-{
-    resize(QFontMetrics(font()).horizontalAdvance(m_text), textHeight(font()));
-}
+void StaticText::sizeToText() { resize(QFontMetrics(font()).horizontalAdvance(m_text), textHeight(font())); }
 
 void StaticText::changeEvent(QEvent *event)
 {
@@ -38,6 +33,5 @@ void StaticText::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     painter.setPen(m_textColour);
-    // The baseline lies one rounded-up ascent below the top, as textHeight() counts it.
-    painter.drawText(0, int(std::ceil(QFontMetricsF(font()).ascent())), m_text);
+    painter.drawText(0, textAscent(font()), m_text);
 }
