@@ -124,9 +124,9 @@ class OnXWithOpenbox(unittest.TestCase):
         for size in ((1366, 768), (1024, 768)):
             with self.subTest(screen=size), XSession(size=size) as x:
                 quiz, app = self.launch(x)
-                frame = quiz.frame_geometry()
                 # Moved up as far as needed, the designed size kept: it fits in height.
-                self.assertEqual(frame, (274, size[1] - 756, 723, 756))
+                wait_for(lambda: quiz.frame_geometry() == (274, size[1] - 756, 723, 756),
+                         what=f"the frame at 274,{size[1] - 756}; it is at {quiz.frame_geometry()}")
                 screen = (0, 0, *size)
                 for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"),
                                    (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
@@ -177,11 +177,19 @@ class OnXWithOpenbox(unittest.TestCase):
 class OnGnome(unittest.TestCase):
     """GNOME's compositor with Xwayland: an X display and a Wayland socket both."""
 
-    def test_chooses_x11_and_stands_at_its_designed_place(self):
+    def test_chooses_x11_and_stands_at_its_designed_place_holding_every_control(self):
         with MutterSession() as x:
             self.assertIn("WAYLAND_DISPLAY", x.env())
             quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
-            self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+            # At its designed place, the designed width, and the height the title bar needs
+            # for a client that holds the controls (GNOME's title bar takes more than the
+            # designed 756 leave).
+            def placed():
+                fx, fy, fw, fh = quiz.frame_geometry()
+                _, _, cw, ch = quiz.client_geometry()
+                return (fx, fy, fw) == DESIGN_FRAME[:3] and ch == max(721, DESIGN_FRAME[3] - (fh - ch))
+            wait_for(placed, what=f"the frame at its place, the client holding the controls: "
+                                  f"{quiz.frame_geometry()} {quiz.client_geometry()}")
             quiz.signal(signal.SIGTERM)
             self.assertEqual(quiz.wait(), 0)
             with open(quiz.log_path) as f:

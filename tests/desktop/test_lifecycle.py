@@ -1,10 +1,8 @@
 """How the quiz window appears, hides and how the program ends, driven from outside."""
 import os
 import signal
-import socket
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -121,30 +119,37 @@ class Lifecycle(SessionTestCase):
         with open(quiz.log_path) as log:
             self.assertEqual(log.read(), "")
 
-    def test_second_quit_signal_ends_a_start_hung_in_the_accessibility_bridge(self):
-        # A session bus that accepts and never answers: Qt's bridge waits on it for good.
-        path = os.path.join(self.x.tmp, "silent-bus")
-        bus = socket.socket(socket.AF_UNIX)
-        bus.bind(path)
-        bus.listen(8)
-        accepted = []
-        threading.Thread(target=lambda: accepted.extend(bus.accept() for _ in range(8)), daemon=True).start()
-        self.addCleanup(lambda: [c.close() for c, _ in accepted] and None)
-        self.addCleanup(bus.close)
-        env = self.x.env(DBUS_SESSION_BUS_ADDRESS=f"unix:path={path}", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    def stopped_x_server(self):
+        """An X server that accepts connections and never answers: a stopped Xvfb."""
+        x = XSession(window_manager=False).__enter__()
+        self.addCleanup(x.close)
+        xvfb = x.procs[0]
+        os.kill(xvfb.pid, signal.SIGSTOP)
+        self.addCleanup(lambda: xvfb.poll() is None and os.kill(xvfb.pid, signal.SIGCONT))
+        return x
+
+    def test_a_display_that_never_answers_gives_one_line_and_status_1(self):
+        x = self.stopped_x_server()
+        started = time.monotonic()
+        status, lines = run_without_window(x.env(QT_QPA_PLATFORM=None))
+        self.assertEqual(status, 1)
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(f"X display {x.display} does not answer", lines[0])
+        self.assertLess(time.monotonic() - started, 20)  # bounded, not the kernel's TCP timeout
+
+    def test_first_quit_signal_ends_a_start_that_hangs_before_the_event_loop(self):
+        x = self.stopped_x_server()
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             with self.subTest(signal=number.name):
-                quiz = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                quiz = subprocess.Popen([BINARY], env=x.env(QT_QPA_PLATFORM=None),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 self.addCleanup(lambda q=quiz: q.poll() is None and (q.kill(), q.wait()))
-                wait_for(lambda: accepted, what="the quiz to connect to the bus")
-                time.sleep(1)  # well into the hang
+                # Connected and waiting for the stopped server's answer.
+                wait_for(lambda: any(os.readlink(f"/proc/{quiz.pid}/fd/{fd}").startswith("socket:")
+                                     for fd in os.listdir(f"/proc/{quiz.pid}/fd")),
+                         what="the quiz to connect to the X server")
                 quiz.send_signal(number)
-                time.sleep(REPEAT_AFTER + 1)
-                if quiz.poll() is not None:  # Qt no longer hangs there: the first signal did its job
-                    self.assertEqual(quiz.returncode, 0)
-                    self.skipTest("the start did not hang on the silent bus")
-                quiz.send_signal(number)
-                self.assertEqual(quiz.wait(5), -number)  # ended by the signal, as its default action would
+                self.assertEqual(quiz.wait(3), -number)  # at once, as the default action would
 
     def test_sigint_ignored_by_the_starter_stays_ignored(self):
         quiz = self.start(preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN))

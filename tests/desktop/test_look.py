@@ -108,11 +108,16 @@ class WithoutWindowManager(unittest.TestCase):
 
 
 class At120Dpi(unittest.TestCase):
-    def test_layout_scales_with_the_text_height_and_the_frame_does_not(self):
+    def test_layout_scales_with_the_text_height_and_the_window_holds_it(self):
         with XSession(dpi=120) as x:
             quiz = x.launch(BINARY)
-            self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
+            # The scaled controls end at 878 by 887: the window grows to hold them, moved up
+            # as far as the 1280x1024 screen needs.
             cx, cy, w, h = quiz.client_geometry()
+            self.assertEqual((w, h), (878, 887))
+            fx, fy, fw, fh = quiz.frame_geometry()
+            self.assertEqual(fx, 274)
+            self.assertEqual(fy + fh, 1024)
             shot = x.screenshot().crop(cx, cy, w, h)
             # The title now starts at 325, 20 and reaches past 540; at 96 dpi it ends at 454.
             self.assertEqual(shot.pixel(326, 21), WHITE)

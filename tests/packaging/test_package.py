@@ -24,6 +24,23 @@ WM_DELETE = sys.argv.pop(1)
 APP_ID = sys.argv.pop(1)
 
 
+# What the package's description says, as apt show and the package managers give it.
+DESCRIPTION = """quiz on computer buses for informatics lessons
+ Five multiple-choice questions in Russian on computer buses, shown over a
+ photograph of a main board; "Проверить" adds a line with the score.
+ Keyboard and screen-reader friendly. Licensed under the MIT licence."""
+
+# The lintian warnings the package may draw, each for a reason that holds for it.
+ALLOWED_LINTIAN = {
+    # Built by cpack, not by dpkg-buildpackage: the binary is built with the project's own
+    # flags (CMake's RelWithDebInfo), not with Debian's hardening flags (no _FORTIFY_SOURCE).
+    "hardening-no-fortify-functions",
+    # Made by cpack, there is no Debian source package; the copyright file is the project's
+    # MIT licence text rather than the machine-readable Debian format.
+    "copyright-without-copyright-notice",
+}
+
+
 def run(*args, **kw):
     return subprocess.run(list(args), check=True, capture_output=True, text=True, **kw).stdout
 
@@ -41,12 +58,55 @@ class Package(unittest.TestCase):
         for package in ("fonts-liberation", "libqt6widgets6", "libjpeg62-turbo", "libc6"):
             self.assertIn(package, depends)
 
+    def test_description_is_as_written(self):
+        self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
+
+    def test_lintian_finds_no_error_and_only_the_listed_warnings(self):
+        out = subprocess.run(["lintian", "--no-tag-display-limit", "--allow-root", self.deb],
+                             capture_output=True, text=True).stdout
+        tags = [line.split(":", 2) for line in out.splitlines() if line[:2] in ("E:", "W:")]
+        errors = [line for line in out.splitlines() if line.startswith("E:")]
+        self.assertEqual(errors, [], out)
+        warnings = {rest.split()[0] for kind, _, rest in tags if kind == "W"}
+        self.assertLessEqual(warnings, ALLOWED_LINTIAN, out)
+
+    def test_icons_are_the_32_pixel_one_enlarged_without_smoothing(self):
+        from PIL import Image
+        root = tempfile.mkdtemp(prefix="quiz-icons-")
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
+        run("dpkg-deb", "-x", self.deb, root)
+        icons = os.path.join(root, "usr/share/icons/hicolor")
+        small = Image.open(os.path.join(icons, "32x32/apps", f"{APP_ID}.png")).convert("RGBA")
+        for size in (64, 128, 256):
+            with self.subTest(size=size):
+                big = Image.open(os.path.join(icons, f"{size}x{size}/apps", f"{APP_ID}.png")).convert("RGBA")
+                self.assertEqual(big.size, (size, size))
+                factor = size // 32
+                for y in range(size):
+                    for x in range(size):
+                        if big.getpixel((x, y)) != small.getpixel((x // factor, y // factor)):
+                            self.fail(f"{size} px icon differs at {x},{y}: not a pixel-for-pixel enlargement")
+
+    def test_binary_is_stripped_and_documented(self):
+        root = tempfile.mkdtemp(prefix="quiz-files-")
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
+        run("dpkg-deb", "-x", self.deb, root)
+        self.assertIn("stripped", run("file", os.path.join(root, "usr/bin/interfaces-quiz")))
+        self.assertNotIn("not stripped", run("file", os.path.join(root, "usr/bin/interfaces-quiz")))
+        page = run("man", "-l", os.path.join(root, "usr/share/man/man1/interfaces-quiz.1.gz"),
+                   env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
+        for part in ("SYNOPSIS", "EXIT STATUS", "DISPLAY", "SIGTERM"):
+            self.assertIn(part, page)
+
     def test_contents_are_those_of_a_desktop_program(self):
         files = run("dpkg-deb", "-c", self.deb)
         for path in ("./usr/bin/interfaces-quiz",
                      f"./usr/share/applications/{APP_ID}.desktop",
                      f"./usr/share/metainfo/{APP_ID}.metainfo.xml",
                      f"./usr/share/icons/hicolor/32x32/apps/{APP_ID}.png",
+                     f"./usr/share/icons/hicolor/256x256/apps/{APP_ID}.png",
+                     "./usr/share/man/man1/interfaces-quiz.1.gz",
+                     "./usr/share/doc/interfaces-quiz/changelog.gz",
                      "./usr/share/doc/interfaces-quiz/copyright"):
             self.assertIn(path, files)
 
@@ -76,6 +136,8 @@ class Package(unittest.TestCase):
         run("apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb,
             env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
         self.assertEqual(shutil.which("interfaces-quiz"), "/usr/bin/interfaces-quiz")
+        installed = run("dpkg-query", "-W", "-f=${Description}", "interfaces-quiz")
+        self.assertEqual(installed.rstrip("\n"), DESCRIPTION)
         run("desktop-file-validate", f"/usr/share/applications/{APP_ID}.desktop")
         self.start_and_close()
 

@@ -4,6 +4,7 @@
 #include "DesignLook.h"
 #include "DisplayChoice.h"
 #include "KeyboardRules.h"
+#include "QuitSignals.h"
 #include "RadioPlacement.h"
 #include "ResultBox.h"
 
@@ -13,6 +14,8 @@ class TestRules : public QObject
 {
     Q_OBJECT
 private slots:
+    void quitSignalEndsAtOnce_data();
+    void quitSignalEndsAtOnce();
     void applicationTitle_data();
     void applicationTitle();
     void radioPlacement_data();
@@ -118,34 +121,71 @@ void TestRules::mulDivRoundsHalvesAwayFromZero()
     QCOMPARE(mulDiv(5, 5, 0), 0);
 }
 
+void TestRules::quitSignalEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("loopRunning");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<int>("msSinceFirst");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("first, before the event loop: nothing to lose") << false << true << 0 << true;
+    QTest::newRow("first, the loop running: ends the loop") << true << true << 0 << false;
+    QTest::newRow("a burst: at once after the first") << true << false << 0 << false;
+    QTest::newRow("a burst: just inside the repeat time") << true << false << QuitSignals::RepeatAfterMs - 1 << false;
+    QTest::newRow("a repeat: at the repeat time") << true << false << QuitSignals::RepeatAfterMs << true;
+    QTest::newRow("a repeat: long after") << true << false << 60000 << true;
+}
+
+void TestRules::quitSignalEndsAtOnce()
+{
+    QFETCH(bool, loopRunning);
+    QFETCH(bool, first);
+    QFETCH(int, msSinceFirst);
+    QFETCH(bool, atOnce);
+    QCOMPARE(::quitSignalEndsAtOnce(loopRunning, first, msSinceFirst), atOnce);
+}
+
 void TestRules::nextStop_data()
 {
-    QTest::addColumn<QList<bool>>("stops");
+    // The window's focusable controls in tab order: «Закрыть», questions 1 to 5, «Проверить»,
+    // the result box; each question's selection (-1: nothing chosen), the control the focus is
+    // on (-1: none), and the control Tab or Shift+Tab goes to.
+    QTest::addColumn<QList<int>>("selections");
+    QTest::addColumn<QList<bool>>("enabled");
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("forward");
     QTest::addColumn<int>("next");
-    const QList<bool> start{true, false, false, false, false, false, true, true}; // nothing chosen
-    const QList<bool> chosen3{true, false, false, true, false, false, true, true};
-    QTest::newRow("first stop when nothing has focus") << start << -1 << true << 0;
-    QTest::newRow("last stop backwards from nothing") << start << -1 << false << 7;
-    QTest::newRow("skips groups with nothing chosen") << start << 0 << true << 6;
-    QTest::newRow("wraps forwards") << start << 7 << true << 0;
-    QTest::newRow("wraps backwards") << start << 0 << false << 7;
-    QTest::newRow("from a group with nothing chosen") << start << 2 << true << 6;
-    QTest::newRow("a chosen group joins") << chosen3 << 0 << true << 3;
-    QTest::newRow("back to the chosen group") << chosen3 << 6 << false << 3;
-    QTest::newRow("the only stop") << QList<bool>{false, true, false} << 1 << true << 1;
-    QTest::newRow("no stop at all") << QList<bool>{false, false} << 0 << true << -1;
-    QTest::newRow("empty") << QList<bool>{} << -1 << true << -1;
+    const QList<int> start{-1, -1, -1, -1, -1}; // nothing chosen
+    const QList<int> third{-1, -1, 2, -1, -1};
+    const QList<bool> all(8, true);
+    QTest::newRow("first stop when nothing has focus") << start << all << -1 << true << 0;
+    QTest::newRow("last stop backwards from nothing") << start << all << -1 << false << 7;
+    QTest::newRow("from «Закрыть» to question 1, nothing chosen there") << start << all << 0 << true << 1;
+    QTest::newRow("from question 1 to question 2, nothing chosen in either") << start << all << 1 << true << 2;
+    QTest::newRow("back from «Проверить» to question 5, nothing chosen there") << start << all << 6 << false << 5;
+    QTest::newRow("a question with a choice is a stop too") << third << all << 2 << true << 3;
+    QTest::newRow("and the one after it") << third << all << 3 << true << 4;
+    QTest::newRow("wraps forwards") << start << all << 7 << true << 0;
+    QTest::newRow("wraps backwards") << start << all << 0 << false << 7;
+    QList<bool> onlyCheck(8, false);
+    onlyCheck[6] = true;
+    QTest::newRow("a disabled control is no stop") << start << onlyCheck << 6 << true << 6;
+    QTest::newRow("no stop at all") << start << QList<bool>(8, false) << 0 << true << -1;
 }
 
 void TestRules::nextStop()
 {
-    QFETCH(QList<bool>, stops);
+    QFETCH(QList<int>, selections);
+    QFETCH(QList<bool>, enabled);
     QFETCH(int, from);
     QFETCH(bool, forward);
     QFETCH(int, next);
+    QList<bool> stops;
+    for (int i = 0; i < enabled.size(); ++i) {
+        const bool question = i >= 1 && i <= 5;
+        stops.append(isTabStop(enabled[i], question, question ? selections[i - 1] : -1));
+    }
     QCOMPARE(::nextStop(stops, from, forward), next);
+    QCOMPARE(::nextStop({}, -1, true), -1);
 }
 
 void TestRules::platformChoice_data()
@@ -183,6 +223,9 @@ void TestRules::platformChoice_data()
                                     << true << QByteArray() << QStringList{"X display :987", "set DISPLAY"};
     QTest::newRow("no display at all") << QByteArray() << QByteArray() << X::Unreachable << QByteArray() << false
                                        << true << QByteArray() << QStringList{"DISPLAY is not set"};
+    QTest::newRow("X display that does not answer")
+        << QByteArray() << QByteArray("10.0.0.1:0") << X::Silent << QByteArray() << false << true << QByteArray()
+        << QStringList{"X display 10.0.0.1:0", "does not answer", "set DISPLAY"};
     QTest::newRow("8-bit screen") << QByteArray() << QByteArray(":5") << X::OnlyEightBit << QByteArray("wayland-0")
                                   << true << true << QByteArray() << QStringList{"X display :5", "8 bits"};
     QTest::newRow("X11 asked for, display dead: no Wayland instead")

@@ -66,6 +66,21 @@ QList<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pr
     return values;
 }
 
+// The root window of the display's default screen (DISPLAY=:0.1: the second), where Qt puts
+// its windows.
+xcb_window_t defaultRoot(xcb_connection_t *c)
+{
+    char *host = nullptr;
+    int display = 0, screenNumber = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) // DISPLAY's screen
+        screenNumber = 0;
+    free(host);
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screen.rem > 1; ++i)
+        xcb_screen_next(&screen);
+    return screen.data->root;
+}
+
 bool windowManagerRunning(xcb_connection_t *c, xcb_window_t root)
 {
     const xcb_atom_t check = internAtom(c, "_NET_SUPPORTING_WM_CHECK");
@@ -130,10 +145,13 @@ public:
 private:
     void mend(const QMargins &frame)
     {
-        // Where the client stands under the old or the new frame at the placed spot, the
-        // window has not been moved; otherwise the user moved it, and its frame stays there.
+        // Only a window on the screen can have been moved by the user: there, where its
+        // client stands under neither the old nor the new frame at the placed spot, its frame
+        // stays where the user put it. (Before mapping, Qt may still hold the position
+        // relative to the frame the window was just put into.)
         const QPoint client = m_window->geometry().topLeft();
-        const bool moved = client != m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()) &&
+        const bool moved = m_window->testAttribute(Qt::WA_Mapped) &&
+                           client != m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()) &&
                            client != m_outer.topLeft() + QPoint(frame.left(), frame.top());
         const QSize size = outerSizeFor(m_designedSize, m_extent, frame);
         m_outer = moved ? QRect(client - QPoint(frame.left(), frame.top()), size)
@@ -202,10 +220,7 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
     if (!c)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    // The root of the screen the window is on, which is the display's default screen.
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
-    const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
-    free(tree);
+    const xcb_window_t root = defaultRoot(c);
     if (root == XCB_WINDOW_NONE || !windowManagerRunning(c, root))
         return;
     m_connection = c;

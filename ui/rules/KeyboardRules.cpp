@@ -20,6 +20,14 @@ int nextStop(const QList<bool> &isStop, int from, bool forward)
     return -1;
 }
 
+bool isTabStop(bool enabled, bool isQuestion, int selection)
+{
+    // A question with nothing chosen is a stop as well: Tab focuses its first option.
+    Q_UNUSED(isQuestion);
+    Q_UNUSED(selection);
+    return enabled;
+}
+
 KeyboardRules::KeyboardRules(const QList<QWidget *> &controlsInTabOrder, QObject *parent)
     : QObject(parent), m_controls(controlsInTabOrder)
 {
@@ -54,8 +62,10 @@ QWidget *KeyboardRules::focusTargetOf(int index) const
 QWidget *KeyboardRules::nextTabStop(QWidget *focus, bool forward) const
 {
     QList<bool> stops;
-    for (QWidget *control : m_controls)
-        stops.append(control->isEnabled());
+    for (QWidget *control : m_controls) {
+        const auto *group = qobject_cast<RadioGroup *>(control);
+        stops.append(isTabStop(control->isEnabled(), group, group ? group->itemIndex() : -1));
+    }
     const int i = nextStop(stops, controlIndexOf(focus), forward);
     return i < 0 ? nullptr : focusTargetOf(i);
 }
