@@ -46,8 +46,11 @@ class WithWindowManager(SessionTestCase):
             with self.subTest(what):
                 self.assertEqual(shot.pixel(x, y), colour)
         # The controls' extent ends at 713 by 721: beyond it only the window's background.
-        self.assertEqual({shot.pixel(x, y) for x in range(713, 721) for y in range(0, 731, 7)}, {background})
-        self.assertEqual({shot.pixel(x, y) for x in range(0, 713, 7) for y in range(722, 731)}, {background})
+        self.assertGreater(shot.width, 713)
+        self.assertGreater(shot.height, 721)
+        self.assertEqual({shot.pixel(x, y) for x in range(713, shot.width) for y in range(0, shot.height, 7)},
+                         {background})
+        self.assertEqual({shot.pixel(x, y) for x in range(0, 713, 7) for y in range(722, shot.height)}, {background})
 
     def test_enter_on_the_first_focus_hides(self):
         for key in ("Return", "space"):
