@@ -1,10 +1,12 @@
 // Long single lines in the result box: kept byte for byte, wrapped, ordinary text still at
 // word boundaries. How long they take is measured in bench/bench_paste.cpp.
 #include "ResultBox.h"
+#include "Translation.h"
 #include "Unit1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -16,6 +18,7 @@ class TestResultBox : public QObject
 private slots:
     void longLinesAreKeptAndWrapped_data();
     void longLinesAreKeptAndWrapped();
+    void contextMenuIsRussian();
 };
 
 void TestResultBox::longLinesAreKeptAndWrapped_data()
@@ -66,6 +69,23 @@ void TestResultBox::longLinesAreKeptAndWrapped()
                 QVERIFY2(text.at(line.textStart() - 1).isSpace(), "ordinary text wraps at word boundaries");
         }
     }
+}
+
+void TestResultBox::contextMenuIsRussian()
+{
+    installQtRussian();
+    ResultBox box;
+    box.setPlainText(QStringLiteral("строка"));
+    box.selectAll();
+    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
+    QStringList texts;
+    for (QAction *action : menu->actions())
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    QCOMPARE(texts.size(), 7);
+    for (const char *english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
+        QVERIFY2(!texts.contains(QString::fromLatin1(english)), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains(QStringLiteral("Копировать")), qPrintable(texts.join(", ")));
 }
 
 QTEST_MAIN(TestResultBox)

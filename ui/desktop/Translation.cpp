@@ -1,0 +1,13 @@
+#include "Translation.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+void installQtRussian()
+{
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral(":/translations/qtbase_ru.qm")))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}

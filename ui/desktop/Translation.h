@@ -1,0 +1,6 @@
+#pragma once
+
+// Has Qt's own texts (the result box's context menu: Отменить, Копировать, Вставить …) in
+// Russian, as the rest of the window, whatever the desktop's language: Qt's Russian
+// translation is built into the program, which reads no files.
+void installQtRussian();
