@@ -116,8 +116,9 @@ class At120Dpi(unittest.TestCase):
             quiz = x.launch(BINARY)
             # The scaled controls end at 878 by 887: the window grows to hold them, moved up
             # as far as the 1280x1024 screen needs.
+            wait_for(lambda: quiz.client_geometry()[2:] == (878, 887),
+                     what=f"a client of 878 by 887; it is {quiz.client_geometry()}")
             cx, cy, w, h = quiz.client_geometry()
-            self.assertEqual((w, h), (878, 887))
             fx, fy, fw, fh = quiz.frame_geometry()
             self.assertEqual(fx, 274)
             self.assertEqual(fy + fh, 1024)
