@@ -213,10 +213,16 @@ class OnWaylandAlone(unittest.TestCase):
                         # The program draws its own frame here; with it the window keeps its
                         # designed outer size. The window is the only light thing on weston's
                         # darker backdrop below its panel.
-                        shot = wait_for(lambda: (lambda s: s if light_box(s) else None)(w.screenshot()),
-                                        what="the window on the screen")
-                        left, top, right, bottom = light_box(shot)
-                        self.assertEqual((right - left, bottom - top), (723, 756))
+                        # The first frame may still be Qt's before the decoration is known:
+                        # wait for the size to hold on two screenshots in a row.
+                        def size():
+                            box = light_box(w.screenshot())
+                            return box and (box[2] - box[0], box[3] - box[1])
+                        sizes = []
+                        wait_for(lambda: sizes.append(size()) or (len(sizes) > 1 and sizes[-1] == sizes[-2]
+                                                                  and sizes[-1] is not None),
+                                 interval=0.2, what="the window's size to settle")
+                        self.assertEqual(sizes[-1], (723, 756))
                     press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
                     wait_for(lambda: memo_text(app) == LINE + "\n", what="the result line")
                     press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть"))
