@@ -15,8 +15,7 @@ build=${QUIZ_BUILD_DIR:-build}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$jobs"
-# shellcheck disable=SC2086 # QUIZ_CTEST_ARGS holds options for ctest, split on purpose
-ctest --test-dir "$build" --output-on-failure ${QUIZ_CTEST_ARGS:-}
+ctest --test-dir "$build" --output-on-failure
 
 [[ ${QUIZ_QUICK:-0} == 1 ]] && exit 0
 

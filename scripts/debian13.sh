@@ -23,9 +23,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 
 case "${1:-test}" in
-# Left out on Debian 13 for now: the other-desktops test, whose mutter 48 and weston 14 rows
-# do not yet pass reliably there (mutter sometimes ends before its displays are up).
-test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-debian13 QUIZ_CTEST_ARGS="-E desktop_desktops" ./test.sh) ;;
+test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-debian13 ./test.sh) ;;
 bench) command=(env BENCH_BUILD_DIR=build-debian13 bash -c 'scripts/install-deps.sh && bench/run.sh') ;;
 *) command=("$@") ;;
 esac
@@ -71,7 +69,9 @@ mount --bind "$project" "$root/src"
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
-mount -t tmpfs tmpfs "$root/tmp"
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+# As a booted system has it (systemd-tmpfiles): mutter's Xwayland will not make it itself.
+install -d -m 1777 "$root/tmp/.X11-unix" "$root/tmp/.ICE-unix"
 mount -t tmpfs tmpfs "$root/run"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
