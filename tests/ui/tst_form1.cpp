@@ -58,8 +58,9 @@ std::unique_ptr<TForm1> shownForm(int dpi = 96)
     auto form = std::make_unique<TForm1>(dpi);
     form->show();
     form->activateWindow();
+    // The focus rows need an active window: without one they would fail for another reason.
     if (!QTest::qWaitForWindowActive(form.get()))
-        qWarning("window did not become active");
+        QTest::qFail("the window did not become active", __FILE__, __LINE__);
     return form;
 }
 
@@ -325,7 +326,7 @@ void TestForm1::coloursComeFromThePalette()
     // Inside Label1's rectangle right of its text: the label's own white.
     QCOMPARE(shot.pixelColor(form->Label1->geometry().topLeft() + QPoint(1, 1)), QColor(Qt::white));
     // Label3's background is the window colour of text fields.
-    QCOMPARE(shot.pixelColor(form->Label3->geometry().bottomRight() - QPoint(0, 0)), system.color(QPalette::Base));
+    QCOMPARE(shot.pixelColor(form->Label3->geometry().bottomRight()), system.color(QPalette::Base));
     // Inside a group, between the frame and the buttons: button face.
     QCOMPARE(shot.pixelColor(form->RadioGroup3->geometry().topLeft() + QPoint(4, 40)), btnFace);
     QCOMPARE(form->Label2->textColour(), system.color(QPalette::WindowText));
@@ -354,7 +355,7 @@ void TestForm1::resizingMovesNothing()
         QCoreApplication::processEvents();
         QCOMPARE(geometries(), before);
         QCOMPARE(form->widget()->pos(),
-                 QPoint(0, 0) - QPoint(form->horizontalScrollBar()->value(), form->verticalScrollBar()->value()));
+                 -QPoint(form->horizontalScrollBar()->value(), form->verticalScrollBar()->value()));
     }
 }
 

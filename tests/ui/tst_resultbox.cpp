@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -18,6 +19,8 @@ class TestResultBox : public QObject
 private slots:
     void longLinesAreKeptAndWrapped_data();
     void longLinesAreKeptAndWrapped();
+    void wrapModeFollowsTheParagraph_data();
+    void wrapModeFollowsTheParagraph();
     void contextMenuIsRussian();
 };
 
@@ -69,6 +72,61 @@ void TestResultBox::longLinesAreKeptAndWrapped()
                 QVERIFY2(text.at(line.textStart() - 1).isSpace(), "ordinary text wraps at word boundaries");
         }
     }
+}
+
+void TestResultBox::wrapModeFollowsTheParagraph_data()
+{
+    // A paragraph, then an edit in it (characters removed at a position, text inserted
+    // there), and the wrap mode it is laid out in afterwards: anywhere while it holds an
+    // unbroken run longer than a word, at word boundaries otherwise.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QTextOption::WrapMode>("mode");
+    using M = QTextOption::WrapMode;
+    const QString run(300, QLatin1Char('x'));
+    const QString words = QStringLiteral("шина PCI ").repeated(50);
+    QTest::newRow("ordinary text: word boundaries") << words << 0 << 0 << QString() << M::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("a long run: anywhere") << run << 0 << 0 << QString() << M::WrapAnywhere;
+    QTest::newRow("a run among words: anywhere") << words + run + words << 0 << 0 << QString() << M::WrapAnywhere;
+    QTest::newRow("a run of a long word's length: word boundaries")
+        << words + QString(LongestWord, QLatin1Char('x')) << 0 << 0 << QString() << M::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("a run broken up by a later edit: word boundaries again")
+        << QString(150, QLatin1Char('x')) << 75 << 0 << QStringLiteral(" ") << M::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("words joined into a run by a later edit: anywhere")
+        << QString(80, QLatin1Char('x')) + QLatin1Char(' ') + QString(80, QLatin1Char('x')) << 80 << 1 << QString()
+        << M::WrapAnywhere;
+}
+
+void TestResultBox::wrapModeFollowsTheParagraph()
+{
+    QFETCH(QString, text);
+    QFETCH(int, position);
+    QFETCH(int, removed);
+    QFETCH(QString, inserted);
+    QFETCH(QTextOption::WrapMode, mode);
+    ResultBox box;
+    box.resize(289, 41);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTextDocument *document = box.document();
+    const auto layOut = [document] {
+        const QTextBlock block = document->firstBlock();
+        document->documentLayout()->blockBoundingRect(block);
+        return block;
+    };
+    box.setPlainText(text);
+    layOut();
+    QTextCursor edit(document);
+    edit.setPosition(position);
+    edit.setPosition(position + removed, QTextCursor::KeepAnchor);
+    edit.insertText(inserted);
+    const QTextBlock block = layOut();
+    QVERIFY(block.layout()->lineCount() > 0);
+    QCOMPARE(block.layout()->textOption().wrapMode(), mode);
+    // Whatever the paragraph, the box's own default stays word-or-anywhere.
+    QCOMPARE(document->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 void TestResultBox::contextMenuIsRussian()

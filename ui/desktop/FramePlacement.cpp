@@ -116,7 +116,12 @@ public:
           m_workArea(workArea), m_frame(assumed), m_connection(c), m_extents(extents)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
-        QTimer::singleShot(5000, this, &QObject::deleteLater);
+        // A child of the watcher, so that a watcher done early leaves no timer behind to wake
+        // the program later.
+        auto *limit = new QTimer(this);
+        limit->setSingleShot(true);
+        connect(limit, &QTimer::timeout, this, &QObject::deleteLater);
+        limit->start(5000);
     }
     ~FrameWatcher() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
@@ -125,17 +130,31 @@ public:
         if (m_done || type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        const xcb_window_t window = xcb_window_t(m_window->winId());
+        bool mapped = false;
+        switch (event->response_type & 0x7f) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (notify->atom != m_extents || notify->window != window)
+                return false;
+            mapped = m_window->testAttribute(Qt::WA_Mapped);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+            // The frame may have been told before mapping and stay as it was.
+            if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
+                return false;
+            mapped = true;
+            break;
+        default:
             return false;
-        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
-        if (notify->atom != m_extents || notify->window != xcb_window_t(m_window->winId()))
-            return false;
-        const std::optional<QMargins> frame = frameExtents(m_connection, notify->window, m_extents);
+        }
+        const std::optional<QMargins> frame = frameExtents(m_connection, window, m_extents);
         if (!frame)
             return false;
         if (*frame != m_frame)
             mend(*frame);
-        if (m_window->testAttribute(Qt::WA_Mapped) && !frame->isNull()) {
+        if (mapped && !frame->isNull()) {
             m_done = true;
             deleteLater();
         }
