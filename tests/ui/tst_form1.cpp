@@ -8,7 +8,9 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +73,8 @@ class TestForm1 : public QObject
     Q_OBJECT
 private slots:
     void startsUntouched();
+    void focusAndCirclesStandOut_data();
+    void focusAndCirclesStandOut();
     void checkAppendsTheScore_data();
     void checkAppendsTheScore();
     void everyCheckAddsOneLine();
@@ -479,6 +483,89 @@ void TestForm1::layoutScalesAt120Dpi()
     // The window grows to hold the scaled controls, as far as the screen's work area lets it.
     const QSize available = form->screen()->availableGeometry().size();
     QCOMPARE(form->frameGeometry().size(), QSize(878, 887).boundedTo(available));
+}
+
+namespace {
+// The most a pixel changes between two pictures of a control, as a contrast ratio; with a
+// border width, only in that band along the edges.
+double largestChange(const QImage &a, const QImage &b, int border = 0)
+{
+    double most = 1;
+    for (int y = 0; y < qMin(a.height(), b.height()); ++y)
+        for (int x = 0; x < qMin(a.width(), b.width()); ++x) {
+            const bool inBand = x < border || y < border || x >= a.width() - border || y >= a.height() - border;
+            if (border == 0 || inBand)
+                most = qMax(most, contrastRatio(a.pixelColor(x, y), b.pixelColor(x, y)));
+        }
+    return most;
+}
+
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x3c, 0x3c, 0x3c));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Highlight, QColor(0x35, 0x84, 0xe4));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::Light, QColor(0x50, 0x50, 0x50));
+    dark.setColor(QPalette::Mid, QColor(0x28, 0x28, 0x28));
+    dark.setColor(QPalette::Dark, QColor(0x20, 0x20, 0x20));
+    return dark;
+}
+} // namespace
+
+void TestForm1::focusAndCirclesStandOut_data()
+{
+    // WCAG 2.2's 3 to 1 for what shows a control's state: the focus against the same control
+    // unfocused, a radio circle's outline against the group's background.
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("what");
+    for (const bool dark : {false, true}) {
+        const char *theme = dark ? "dark" : "light";
+        for (const char *what :
+             {"«Закрыть» focused at start", "an option focused", "the result box focused", "a radio circle"})
+            QTest::addRow("%s, %s", theme, what) << dark << QString::fromUtf8(what);
+    }
+}
+
+void TestForm1::focusAndCirclesStandOut()
+{
+    QFETCH(bool, dark);
+    QFETCH(QString, what);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    auto form = shownForm();
+    QRadioButton *option = form->RadioGroup1->buttons()[1];
+    double ratio = 0;
+    if (what.startsWith(QStringLiteral("a radio circle"))) {
+        QStyleOptionButton opt;
+        opt.initFrom(option);
+        const QRect circle = option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &opt, option);
+        const QImage shot = option->grab(circle).toImage();
+        const QColor background = form->RadioGroup1->palette().color(QPalette::Window);
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ratio = qMax(ratio, contrastRatio(shot.pixelColor(x, y), background));
+    } else {
+        QWidget *control = what.contains(QStringLiteral("Закрыть"))  ? static_cast<QWidget *>(form->Button2)
+                           : what.contains(QStringLiteral("option")) ? static_cast<QWidget *>(option)
+                                                                     : static_cast<QWidget *>(form->memo1);
+        if (control != form->Button2) // «Закрыть» has the focus from the start
+            control->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), control);
+        const QImage focused = control->grab().toImage();
+        form->Button1->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+        // The result box's caret shows too, but only where the text is: its frame is measured.
+        ratio = largestChange(focused, control->grab().toImage(), control == form->memo1 ? 3 : 0);
+    }
+    QVERIFY2(ratio >= 3.0, qPrintable(QString::number(ratio)));
 }
 
 QTEST_MAIN(TestForm1)

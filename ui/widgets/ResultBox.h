@@ -24,4 +24,11 @@ public:
     // Appends a line at the end and leaves the caret behind it. Looks only at the last
     // paragraph, so it costs the same however long the text is.
     void addLine(const QString &line);
+
+protected:
+    // A focus frame in the text colour over the sunken border while the box has the focus:
+    // the caret alone is too little to see where the keyboard is.
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 };
