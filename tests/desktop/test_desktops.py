@@ -110,15 +110,30 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
-class OnXWithOpenbox(unittest.TestCase):
-    """Xvfb with openbox, where the program's window manager rules and screens are varied."""
+def scroll_bars_showing(app):
+    def walk(node):
+        count = 0
+        for child in node:
+            if child is None:
+                continue
+            if child.getRole() == pyatspi.ROLE_SCROLL_BAR and child.getState().contains(pyatspi.STATE_SHOWING):
+                count += 1
+            count += walk(child)
+        return count
+    return walk(app)
 
+
+class AccessibleQuiz:
     def launch(self, x, **env):
         quiz = x.launch(BINARY, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env)
         self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
         app = wait_for(lambda: application(quiz.proc.pid), timeout=20, interval=0.2,
                        what="the quiz on the AT-SPI bus")
         return quiz, app
+
+
+class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
+    """Xvfb with openbox, where the program's window manager rules and screens are varied."""
 
     def test_small_screens_keep_the_frame_inside_and_every_control_reachable(self):
         for size in ((1366, 768), (1024, 768)):
@@ -172,6 +187,30 @@ class OnXWithOpenbox(unittest.TestCase):
                 field = backgrounds["Разработчик Тарлин Н."]
                 self.assertEqual(luminance(field) < 0.2, theme != "light", field)
                 self.assertEqual(backgrounds["ИНТЕРФЕСЫ"], (255, 255, 255))
+
+
+class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
+    """The window managers of GNOME Flashback, KDE Plasma on X11, Xfce, IceWM and Fluxbox:
+    title bars from 20 to 42 pixels. The frame stands at its designed place, and the client
+    holds every control: where 756 would leave it shorter than 721 the window is taller."""
+
+    def test_frame_at_its_place_and_every_control_in_view(self):
+        for name in ("metacity", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
+            with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
+                quiz, app = self.launch(x)
+
+                def settled():
+                    fx, fy, fw, fh = quiz.frame_geometry()
+                    _, _, cw, ch = quiz.client_geometry()
+                    return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
+                        (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
+                wait_for(settled, what=f"the frame at 274,127 holding the controls on {name}: "
+                                       f"{quiz.frame_geometry()}, client {quiz.client_geometry()}")
+                self.assertEqual(scroll_bars_showing(app), 0)
+                client = quiz.client_geometry()
+                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
+                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
+                    self.assertTrue(inside(extents(find(app, role, name)), client), name)
 
 
 class OnGnome(unittest.TestCase):

@@ -13,6 +13,17 @@ import unittest
 
 TITLE = "Тест"
 DESIGN_FRAME = (274, 127, 723, 756)
+# The window managers of school Linux desktops, each headless on Xvfb with what it needs there.
+WINDOW_MANAGERS = {
+    "openbox": (["openbox", "--sm-disable"], {}),
+    "metacity": (["metacity", "--no-composite", "--sm-disable"], {}),  # GNOME Flashback
+    # KDE Plasma on X11 and Xfce, each on a session bus of its own: the services they have the
+    # bus start (kded, xfconfd) end with it instead of outliving the X server.
+    "kwin_x11": (["dbus-run-session", "--", "kwin_x11"], {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb"}),
+    "xfwm4": (["dbus-run-session", "--", "xfwm4", "--compositor=off"], {}),
+    "icewm": (["icewm"], {}),
+    "fluxbox": (["fluxbox"], {}),
+}
 
 
 def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
@@ -43,7 +54,8 @@ class Managed:
 
 class XSession(Managed):
     def __init__(self, window_manager=True, depth=24, size=(1280, 1024), dpi=None):
-        self.window_manager = window_manager
+        # True means openbox; a name, one of WINDOW_MANAGERS; False, none at all.
+        self.window_manager = "openbox" if window_manager is True else window_manager
         self.depth = depth
         self.size = size
         self.dpi = dpi
@@ -70,13 +82,24 @@ class XSession(Managed):
             subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True,
                            env=self.env(), check=True)
         if self.window_manager:
-            wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            command, extra = WINDOW_MANAGERS[self.window_manager]
+            # The window manager stays off the accessibility bus: a GTK one would otherwise
+            # start a bus of its own and name it on the root window, where screen readers look.
+            wm = subprocess.Popen(command, env=self.env(NO_AT_BRIDGE="1", GTK_A11Y="none", **extra),
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
             self.procs.append(wm)
-            wait_for(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"),
-                     what="openbox")
+            self.wm = wm
+            wait_for(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), timeout=30,
+                     what=self.window_manager)
 
     def close(self):
+        wm = getattr(self, "wm", None)
+        if wm and wm.poll() is None:
+            try:  # and whatever it started (kwin its helpers)
+                os.killpg(wm.pid, 15)
+            except ProcessLookupError:
+                pass
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.terminate()
