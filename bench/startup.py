@@ -82,3 +82,16 @@ with XSession() as x:
     print(f"| {ticks * 1000 // os.sysconf('SC_CLK_TCK')} ms | {wakes} |")
     q.signal(15)
     q.wait()
+
+# The quiz on other window managers: the same probe, exec to painted, against openbox's.
+print("\nStart-up on other window managers, exec to painted (medians of 5)\n")
+print("| window manager | exec to painted | − openbox |")
+print("|---|---|---|")
+times = {}
+for wm in ("openbox", "metacity", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
+    with XSession(window_manager=wm, size=(1600, 1200)) as x:
+        subprocess.run([probe, *POINT, programs["quiz"][0]], env=x.env(), capture_output=True, check=True)
+        times[wm] = statistics.median(
+            float(subprocess.run([probe, *POINT, programs["quiz"][0]], env=x.env(), capture_output=True,
+                                 text=True, check=True).stdout.split()[0]) for _ in range(5))
+    print(f"| {wm} | {times[wm]:.1f} ms | {times[wm] - times['openbox']:+.1f} ms |")
