@@ -1,7 +1,6 @@
 #include "ApplicationTitle.h"
 #include "DisplayChoice.h"
 #include "QuitSignals.h"
-#include "Translation.h"
 #include "Unit1.h"
 #include "icon.xpm"
 
@@ -27,7 +26,6 @@ int main(int argc, char *argv[])
     // box's first, stand-in document, its context menu) takes the window's, and no other
     // font is loaded for it.
     QApplication::setFont(TForm1::defaultFont());
-    installQtRussian();
     QuitSignals quitSignals;
 
     TForm1 Form1;

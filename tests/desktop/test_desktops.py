@@ -4,6 +4,7 @@ Run inside `dbus-run-session`: the controls' places on screen and the result box
 read through AT-SPI with pyatspi, as a screen reader reads them; frames with xwininfo and
 xprop; colours from screenshots.
 """
+import re
 import signal
 import subprocess
 import sys
@@ -211,6 +212,36 @@ class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
                 for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
                                    (pyatspi.ROLE_TEXT, "Результаты проверки")):
                     self.assertTrue(inside(extents(find(app, role, name)), client), name)
+
+
+class WithLargeText(AccessibleQuiz, unittest.TestCase):
+    """GNOME's "Large Text" (Xft.dpi 120) and 144 dpi on screens with room: the controls grow
+    with the text and the window with them, so that all are in view at start."""
+
+    def test_every_control_in_view_without_scroll_bars(self):
+        for dpi, size in ((120, (1920, 1080)), (144, (2560, 1440))):
+            with self.subTest(dpi=dpi), XSession(dpi=dpi, size=size) as x:
+                quiz, app = self.launch(x)
+                wait_for(lambda: quiz.frame_geometry()[:2] == DESIGN_FRAME[:2] and scroll_bars_showing(app) == 0,
+                         what=f"the frame at 274,127 without scroll bars: {quiz.frame_geometry()}")
+                client = quiz.client_geometry()
+                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
+                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
+                    self.assertTrue(inside(extents(find(app, role, name)), client), name)
+
+    def test_a_laptop_screen_with_a_panel_keeps_the_frame_in_the_work_area(self):
+        # IceWM's taskbar along the bottom of a 1366x768 screen.
+        with XSession(window_manager="icewm", size=(1366, 768)) as x:
+            quiz, app = self.launch(x)
+            work = [int(v) for v in re.findall(r"\d+", x.xprop_root("_NET_WORKAREA").split("=")[-1])[:4]]
+            self.assertLess(work[3], 768)  # the taskbar is there
+            wait_for(lambda: inside(quiz.frame_geometry(), tuple(work)),
+                     what=f"the frame {quiz.frame_geometry()} inside the work area {work}")
+            # Too low for the whole quiz: it scrolls, and Tab brings «Проверить» into view.
+            check = find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")
+            quiz.focus()
+            quiz.key(*["Tab"] * 6)
+            wait_for(lambda: inside(extents(check), quiz.client_geometry()), what="«Проверить» scrolled into view")
 
 
 class OnGnome(unittest.TestCase):

@@ -1,11 +1,11 @@
 // Long single lines in the result box: kept byte for byte, wrapped, ordinary text still at
 // word boundaries. How long they take is measured in bench/bench_paste.cpp.
 #include "ResultBox.h"
-#include "Translation.h"
 #include "Unit1.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBlock>
@@ -131,10 +131,18 @@ void TestResultBox::wrapModeFollowsTheParagraph()
 
 void TestResultBox::contextMenuIsRussian()
 {
-    installQtRussian();
     ResultBox box;
     box.setPlainText(QStringLiteral("строка"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.selectAll();
+    // The box asked for its menu (from the keyboard's menu key, as from a right click) has
+    // Qt's Russian texts from then on; the menu it makes, read here, is the one it shows.
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box.viewport(), &request);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu *>(widget))
+            widget->close();
     std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
     QStringList texts;
     for (QAction *action : menu->actions())

@@ -5,6 +5,10 @@
 
 void installQtRussian()
 {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (translator->load(QStringLiteral(":/translations/qtbase_ru.qm")))
         QCoreApplication::installTranslator(translator);

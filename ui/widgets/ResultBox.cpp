@@ -1,5 +1,7 @@
 #include "ResultBox.h"
 
+#include "Translation.h"
+
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -132,6 +134,12 @@ bool ResultBox::event(QEvent *event)
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
     return handled;
+}
+
+void ResultBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    installQtRussian(); // the menu's texts are translated as it is built
+    QPlainTextEdit::contextMenuEvent(event);
 }
 
 void ResultBox::focusInEvent(QFocusEvent *event)
