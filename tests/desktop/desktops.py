@@ -96,6 +96,58 @@ class XwaylandQuiz(Quiz):
         return len(raw) == 3 and sum(raw) > 0
 
 
+class KwinWaylandSession(XSession):
+    """KDE Plasma 6's compositor on Wayland, headless (a virtual output), with Xwayland: the
+    default of Debian 13's KDE. The X display it gives its session is the quiz's."""
+
+    def __init__(self, size=(1600, 1200)):
+        super().__init__(window_manager=True, size=size)
+        self.extra_env = {}
+
+    def start(self):
+        os.chmod(self.tmp, 0o700)
+        env_file = os.path.join(self.tmp, "session.env")
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+        env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, NO_AT_BRIDGE="1", KWIN_COMPOSE="Q")
+        session = f"sh -c 'echo \"$DISPLAY $XAUTHORITY\" > {env_file}; exec sleep 3600'"
+        with open(os.path.join(self.tmp, "kwin.log"), "wb") as log:
+            proc = subprocess.Popen(
+                ["dbus-run-session", "--", "kwin_wayland", "--virtual", "--xwayland", "--socket", "quiz-kwin",
+                 "--width", str(self.size[0]), "--height", str(self.size[1]), "--exit-with-session", session],
+                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, cwd=self.tmp)
+        self.procs.append(proc)
+        self.kwin = proc
+
+        def announced():
+            if proc.poll() is not None:
+                raise AssertionError("kwin_wayland ended early")
+            if not os.path.exists(env_file):
+                return None
+            with open(env_file) as f:
+                values = f.read().split()
+            return values or None
+
+        values = wait_for(announced, timeout=60, interval=0.1, what="kwin_wayland's Xwayland")
+        self.display = values[0]
+        self.extra_env = {"WAYLAND_DISPLAY": "quiz-kwin"}
+        if len(values) > 1:
+            self.extra_env["XAUTHORITY"] = values[1]
+        wait_for(lambda: "window id" in self.xprop_root("_NET_SUPPORTING_WM_CHECK"), timeout=30,
+                 what="kwin on its Xwayland display")
+
+    def close(self):
+        if getattr(self, "kwin", None):
+            _stop_group(self.kwin)
+        super().close()
+
+    def env(self, **extra):
+        return super().env(**{**self.extra_env, **extra})
+
+    def launch(self, binary, *args, preexec_fn=None, **env):
+        return XwaylandQuiz(self, binary, env, args, preexec_fn)
+
+
 class WestonSession(Managed):
     """A Wayland display alone: weston's headless backend, no X server."""
 

@@ -13,7 +13,7 @@ import warnings
 
 import pyatspi
 
-from desktops import MutterSession, WestonSession
+from desktops import KwinWaylandSession, MutterSession, WestonSession
 from xsession import DESIGN_FRAME, XSession, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -264,6 +264,34 @@ class OnGnome(unittest.TestCase):
             self.assertEqual(quiz.wait(), 0)
             with open(quiz.log_path) as f:
                 self.assertEqual(f.read(), "")
+
+
+def debian_release():
+    with open("/etc/os-release") as f:
+        values = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+    return int(values.get("VERSION_ID", "0").strip('"') or 0)
+
+
+# KDE Plasma starts on Wayland by default from Debian 13 (Plasma 6) on; Debian 12's Plasma
+# 5.27 starts on X11, which kwin_x11 above stands for (and its kwin_wayland carries a file
+# capability that a sandbox without it cannot execute).
+@unittest.skipUnless(debian_release() >= 13, "KDE Plasma on Wayland is Debian 13's default, not Debian 12's")
+class OnKdePlasmaWayland(unittest.TestCase):
+    """KDE Plasma's compositor on Wayland with Xwayland, Breeze frames."""
+
+    def test_chooses_x11_and_stands_at_its_designed_place_holding_every_control(self):
+        with KwinWaylandSession() as x:
+            quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
+
+            def placed():
+                fx, fy, fw, fh = quiz.frame_geometry()
+                _, _, cw, ch = quiz.client_geometry()
+                return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
+                    (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
+            wait_for(placed, what=f"the frame at its place, the client holding the controls: "
+                                  f"{quiz.frame_geometry()} {quiz.client_geometry()}")
+            quiz.signal(signal.SIGTERM)
+            self.assertEqual(quiz.wait(), 0)
 
 
 class OnWaylandAlone(unittest.TestCase):
