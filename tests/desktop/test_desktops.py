@@ -232,9 +232,12 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
     def test_a_laptop_screen_with_a_panel_keeps_the_frame_in_the_work_area(self):
         # IceWM's taskbar along the bottom of a 1366x768 screen.
         with XSession(window_manager="icewm", size=(1366, 768)) as x:
+            def work_area():
+                values = [int(v) for v in re.findall(r"\d+", x.xprop_root("_NET_WORKAREA").split("=")[-1])[:4]]
+                return values if len(values) == 4 and values[3] < 768 else None
+            # As at a desktop session's start: the taskbar is up before programs are started.
+            work = wait_for(work_area, what="icewm's taskbar to take its place")
             quiz, app = self.launch(x)
-            work = [int(v) for v in re.findall(r"\d+", x.xprop_root("_NET_WORKAREA").split("=")[-1])[:4]]
-            self.assertLess(work[3], 768)  # the taskbar is there
             wait_for(lambda: inside(quiz.frame_geometry(), tuple(work)),
                      what=f"the frame {quiz.frame_geometry()} inside the work area {work}")
             # Too low for the whole quiz: it scrolls, and Tab brings «Проверить» into view.
