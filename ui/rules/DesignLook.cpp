@@ -1,5 +1,6 @@
 #include "DesignLook.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPair>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 QString installedFace(const char *designFace)
 {
@@ -37,32 +39,36 @@ quint16 bigEndian16(const QByteArray &table, int offset)
     return quint16((uchar(table.at(offset)) << 8) | uchar(table.at(offset + 1)));
 }
 
-// The ascent and descent of a font at its pixel size as its maker set them, in fractional
-// pixels: the OS/2 table's Windows ascent and descent, which are what a Windows text height
-// is made of, and the same in every Liberation Sans. What the rasteriser reports instead
-// differs between versions: FreeType rounds Liberation 2.1's metrics to the nearest pixel
-// (the font asks for whole pixel sizes) and 1.07's outwards, a pixel or two apart.
-QPair<qreal, qreal> readAscentDescent(const QFont &font)
+// The ascent and descent of a face as its maker set them, per em: the OS/2 table's Windows
+// ascent and descent, which are what a Windows text height is made of, and the same in every
+// Liberation Sans. What the rasteriser reports instead differs between versions: FreeType
+// rounds Liberation 2.1's metrics to the nearest pixel (the font asks for whole pixel sizes)
+// and 1.07's outwards, a pixel or two apart. Empty where the face has no such table.
+std::optional<QPair<qreal, qreal>> readPerEm(const QFont &font)
 {
     const QRawFont raw = QRawFont::fromFont(font);
     const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
-    if (os2.size() >= 78 && raw.unitsPerEm() > 0) {
-        const qreal scale = raw.pixelSize() / raw.unitsPerEm();
-        return {bigEndian16(os2, 74) * scale, bigEndian16(os2, 76) * scale}; // usWinAscent, usWinDescent
-    }
-    const QFontMetricsF metrics(font);
-    return {metrics.ascent(), metrics.descent()};
+    if (os2.size() < 78 || raw.unitsPerEm() <= 0)
+        return std::nullopt;
+    return QPair<qreal, qreal>(bigEndian16(os2, 74) / raw.unitsPerEm(), bigEndian16(os2, 76) / raw.unitsPerEm());
 }
 
-// Read once a font: groups and texts ask on every layout and paint.
+// In fractional pixels at the font's size. Read once a face (a regular and a bold one here),
+// whatever its sizes: groups and texts ask on every layout and paint.
 QPair<qreal, qreal> designedAscentDescent(const QFont &font)
 {
-    static QHash<QString, QPair<qreal, qreal>> known;
-    const QString key = font.key();
-    auto it = known.constFind(key);
-    if (it == known.constEnd())
-        it = known.insert(key, readAscentDescent(font));
-    return *it;
+    static QHash<QString, std::optional<QPair<qreal, qreal>>> perEm;
+    const QString face = font.family() + QLatin1Char('/') + QString::number(font.weight()) +
+                         (font.italic() ? QLatin1String("/italic") : QLatin1String());
+    auto it = perEm.constFind(face);
+    if (it == perEm.constEnd())
+        it = perEm.insert(face, readPerEm(font));
+    if (!*it) {
+        const QFontMetricsF metrics(font);
+        return {metrics.ascent(), metrics.descent()};
+    }
+    const qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    return {(*it)->first * pixels, (*it)->second * pixels};
 }
 } // namespace
 
