@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include "Accessibility.h"
-#include "ClearStyle.h"
 #include "DensityScaling.h"
 #include "DesignLook.h"
 #include "FramePlacement.h"
@@ -124,11 +123,6 @@ void TForm1::buildControls(int dpi)
             tabOrder[row.tabOrder] = control;
     }
     client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
-    // Focus and radio circles drawn so that every student sees them.
-    auto *style = new ClearStyle();
-    style->setParent(this);
-    for (QWidget *control : client->findChildren<QWidget *>())
-        control->setStyle(style);
     setWidget(client);
 
     const auto bind = [client](auto *&member, const char *name) {

@@ -1,4 +1,5 @@
 #include "ApplicationTitle.h"
+#include "ClearStyle.h"
 #include "DisplayChoice.h"
 #include "QuitSignals.h"
 #include "Unit1.h"
@@ -26,6 +27,9 @@ int main(int argc, char *argv[])
     // box's first, stand-in document, its context menu) takes the window's, and no other
     // font is loaded for it.
     QApplication::setFont(TForm1::defaultFont());
+    // The desktop's style, with the focus and radio circles drawn so that every student sees
+    // them; the application's one style, so that no second one is made.
+    QApplication::setStyle(new ClearStyle);
     QuitSignals quitSignals;
 
     TForm1 Form1;

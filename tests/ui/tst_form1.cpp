@@ -1,4 +1,5 @@
 // The quiz window on Qt's offscreen platform: real widgets, real clicks and keys.
+#include "ClearStyle.h"
 #include "DesignLook.h"
 #include "PictureControl.h"
 #include "RadioGroup.h"
@@ -72,6 +73,7 @@ class TestForm1 : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void startsUntouched();
     void focusAndCirclesStandOut_data();
     void focusAndCirclesStandOut();
@@ -517,6 +519,11 @@ QPalette darkPalette()
     return dark;
 }
 } // namespace
+
+void TestForm1::initTestCase()
+{
+    QApplication::setStyle(new ClearStyle); // as the program sets it up
+}
 
 void TestForm1::focusAndCirclesStandOut_data()
 {

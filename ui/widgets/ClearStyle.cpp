@@ -17,13 +17,14 @@ void ClearStyle::drawControl(ControlElement element, const QStyleOption *option,
     if (!(option->state & State_HasFocus))
         return;
     if (element == CE_PushButton) {
-        // A two-pixel ring three pixels inside the button's edge.
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, false);
-        painter->setPen(QPen(markColour(option, QPalette::ButtonText), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(QRectF(option->rect).adjusted(4, 4, -4, -4));
-        painter->restore();
+        // A two-pixel ring three pixels inside the button's edge, filled rather than
+        // stroked: four rectangles.
+        const QRect ring = option->rect.adjusted(3, 3, -3, -3);
+        const QColor colour = markColour(option, QPalette::ButtonText);
+        painter->fillRect(QRect(ring.left(), ring.top(), ring.width(), 2), colour);
+        painter->fillRect(QRect(ring.left(), ring.bottom() - 1, ring.width(), 2), colour);
+        painter->fillRect(QRect(ring.left(), ring.top(), 2, ring.height()), colour);
+        painter->fillRect(QRect(ring.right() - 1, ring.top(), 2, ring.height()), colour);
     } else if (element == CE_RadioButton) {
         // A frame around the option's text, where desktops show a focused option.
         QStyleOption frame(*option);
