@@ -52,6 +52,25 @@ class WithWindowManager(SessionTestCase):
                          {background})
         self.assertEqual({shot.pixel(x, y) for x in range(0, 713, 7) for y in range(722, shot.height)}, {background})
 
+    def test_focus_on_the_close_button_shows_from_the_start(self):
+        # Before any key: «Закрыть» against itself once the focus has moved on, at least 3 to 1
+        # somewhere (its focus ring), so that a student sees what Enter would press.
+        quiz = self.start()
+        at_start = self.client_shot(quiz).crop(600, 8, 107, 41)
+        quiz.key("Tab")
+        wait_for(lambda: self.client_shot(quiz).crop(600, 8, 107, 41).raw != at_start.raw,
+                 what="«Закрыть» to lose its focus ring")
+        moved_on = self.client_shot(quiz).crop(600, 8, 107, 41)
+
+        def luminance(rgb):
+            c = [v / 255 for v in rgb]
+            c = [v / 12.92 if v <= 0.04045 else ((v + 0.055) / 1.055) ** 2.4 for v in c]
+            return 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]
+        ratios = [(max(a, b) + 0.05) / (min(a, b) + 0.05)
+                  for a, b in ((luminance(at_start.pixel(x, y)), luminance(moved_on.pixel(x, y)))
+                               for y in range(41) for x in range(107))]
+        self.assertGreaterEqual(max(ratios), 3.0)
+
     def test_enter_on_the_first_focus_hides(self):
         for key in ("Return", "space"):
             with self.subTest(key):
