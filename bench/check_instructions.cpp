@@ -15,6 +15,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TForm1::setUpApplication(96); // as the program does
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000;
     TForm1 form(96);
     form.show();

@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "Accessibility.h"
+#include "ClearStyle.h"
 #include "DensityScaling.h"
 #include "DesignLook.h"
 #include "FramePlacement.h"
@@ -169,6 +170,12 @@ QFont TForm1::defaultFont(int dpi)
 {
     return designFont(Form1Window.font,
                       defaultFontPixels(Form1Window.font.pixelHeight, screenDpi(dpi), Form1Window.designDpi));
+}
+
+void TForm1::setUpApplication(int dpi)
+{
+    QApplication::setFont(defaultFont(dpi));
+    QApplication::setStyle(new ClearStyle);
 }
 
 void TForm1::Button1Click()

@@ -35,6 +35,11 @@ public:
 
     // The default font of the window's controls at a screen density (0: the screen's own).
     static QFont defaultFont(int dpi = 0);
+    // What the application takes from its one window, set where the application is set up,
+    // before the window is built: the window's font as the application's (what Qt builds in
+    // the application's font, the text box's first document and its menu, takes it too, and
+    // no other font is loaded), and the style that shows focus and radio circles clearly.
+    static void setUpApplication(int dpi = 0);
 
     void Button1Click();
     void Button2Click();

@@ -29,13 +29,13 @@ struct FontDesign {
 struct ControlDesign {
     const char *name;
     ControlKind kind;
-    const char *text;  // nullptr where the control has none; a picture names its resource
-    int question;      // 1..5 for a question group, 0 otherwise
+    const char *text; // nullptr where the control has none; a picture names its resource
+    int question;     // 1..5 for a question group, 0 otherwise
     int left, top, width, height;
     FontDesign font;
     DesignColour textColour;
     DesignColour background;
-    int tabOrder;      // -1: takes no keyboard focus
+    int tabOrder; // -1: takes no keyboard focus
 };
 
 struct WindowDesign {
@@ -44,7 +44,7 @@ struct WindowDesign {
     int left, top;     // screen position of the frame
     int width, height; // outer size, frame and title bar included
     DesignColour background;
-    FontDesign font;   // default font of the controls
+    FontDesign font; // default font of the controls
     int designDpi;
     int designTextHeight; // text height of the default font at designDpi
 };

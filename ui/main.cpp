@@ -1,5 +1,4 @@
 #include "ApplicationTitle.h"
-#include "ClearStyle.h"
 #include "DisplayChoice.h"
 #include "QuitSignals.h"
 #include "Unit1.h"
@@ -23,13 +22,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(QUIZ_APP_ID)); // its desktop entry
     // Built in as XPM, which Qt reads itself: a PNG reader asks every image plugin first.
     QApplication::setWindowIcon(QPixmap(icon_xpm));
-    // The window is the application: what Qt builds in the application's font (the text
-    // box's first, stand-in document, its context menu) takes the window's, and no other
-    // font is loaded for it.
-    QApplication::setFont(TForm1::defaultFont());
-    // The desktop's style, with the focus and radio circles drawn so that every student sees
-    // them; the application's one style, so that no second one is made.
-    QApplication::setStyle(new ClearStyle);
+    TForm1::setUpApplication();
     QuitSignals quitSignals;
 
     TForm1 Form1;

@@ -1,5 +1,4 @@
 // The quiz window on Qt's offscreen platform: real widgets, real clicks and keys.
-#include "ClearStyle.h"
 #include "DesignLook.h"
 #include "PictureControl.h"
 #include "RadioGroup.h"
@@ -522,7 +521,7 @@ QPalette darkPalette()
 
 void TestForm1::initTestCase()
 {
-    QApplication::setStyle(new ClearStyle); // as the program sets it up
+    TForm1::setUpApplication(96); // as the program sets it up
 }
 
 void TestForm1::focusAndCirclesStandOut_data()
