@@ -53,7 +53,12 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
     echo "Making a Debian 13 root in $root from ${mirror}"
     rm -rf "$root.new"
     mkdir -p "$(dirname "$root")"
-    mmdebstrap --variant=apt --include=iproute2,ca-certificates trixie "$root.new" "${sources[@]}"
+    # dpkg need not sync every file of a throw-away root; the packages' documentation
+    # beyond their copyright is not read by anything here.
+    mmdebstrap --variant=apt --include=iproute2,ca-certificates \
+        --dpkgopt=force-unsafe-io --dpkgopt='path-exclude=/usr/share/doc/*' \
+        --dpkgopt='path-include=/usr/share/doc/*/copyright' \
+        trixie "$root.new" "${sources[@]}"
     rm -rf "$root"
     mv "$root.new" "$root"
 fi
