@@ -18,7 +18,7 @@ echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -
 "$build"/bench/bench_paste
 # Inside a session bus, as on any desktop: without one, Qt's accessibility bridge has libdbus
 # launch a bus for every program started, which adds its own ~20 ms to every figure.
-dbus-run-session -- /usr/bin/python3 bench/startup.py "$build" "${STARTUP_RUNS:-15}"
+dbus-run-session -- /usr/bin/python3 bench/startup.py "$build" "${STARTUP_RUNS:-31}"
 
 echo
 echo "Instructions per check (Callgrind, 1 000 checks)"

@@ -7,7 +7,7 @@ The floor is a minimal Qt program showing the quiz's texts in the quiz's fonts, 
 label a text, in a window of the quiz's size; an empty window of that size is shown for
 reference. The programs run alternately on one Xvfb with openbox: from exec until the window
 is mapped and painted, then closed by WM_DELETE_WINDOW until the process has exited. Medians
-of RUNS each (default 15), the quiz's ratios to each floor, and the peak resident memory of
+of RUNS each (default 31), the quiz's ratios to each floor, and the peak resident memory of
 each. Then the quiz is hidden with "Закрыть" and watched for 10 seconds: CPU time and
 wake-ups of its threads.
 """
@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "deskt
 from xsession import XSession, wait_for  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
-runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
+runs = int(sys.argv[2]) if len(sys.argv) > 2 else 31
 probe = os.path.join(build, "bench", "startup_probe")
 programs = {
     "quiz": [os.path.join(build, "interfaces-quiz")],
@@ -67,6 +67,15 @@ with XSession() as x:
         f = med[floor]
         print(f"| quiz / {floor} | {q[0] / f[0]:.2f} | {q[1] / f[1]:.2f} | {(q[2] - f[2]) / 1024:+.2f} MiB | "
               f"{q[3] / f[3]:.2f} | {q[4] - f[4]:+.0f} |")
+    # Round by round: each round runs the programs back to back, so a busy spell of the shared
+    # machine falls on the quiz and its floor alike; the spread shows how far one run's
+    # medians can be trusted.
+    print("\nThe exec-to-painted ratio round by round: median and quartiles of the rounds\n")
+    print("| ratio | median | quartiles |")
+    print("|---|---|---|")
+    for floor in FLOORS:
+        q1, q2, q3 = statistics.quantiles((a[0] / b[0] for a, b in zip(results["quiz"], results[floor])), n=4)
+        print(f"| quiz / {floor} | {q2:.2f} | {q1:.2f} – {q3:.2f} |")
     print("\nexit statuses: " + ", ".join(f"{name} {sorted(set(r[3] for r in rs))}" for name, rs in results.items()))
 
     q = x.launch(programs["quiz"][0])
