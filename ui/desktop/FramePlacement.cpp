@@ -105,8 +105,11 @@ std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, x
 
 // Mends the window's geometry whenever the frame the window manager reports differs from
 // the one assumed so far: before mapping some answer a request with no frame at all and tell
-// the real one only once the window is mapped (mutter 48). Its work is done once the frame
-// is known while the window is mapped, or after a few seconds whatever came.
+// the real one only once the window is mapped (mutter 48). Its work is done once the window
+// is mapped, its frame known, and its client found at the size that frame needs: an answer to
+// the early frame request can carry the window's size from before it was placed (openbox
+// sends one in a synthetic ConfigureNotify), and Qt may then resize the client back to it.
+// It gives up after a few corrections or a few seconds, whatever came.
 class FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -131,37 +134,68 @@ public:
             return false;
         const auto *event = static_cast<xcb_generic_event_t *>(message);
         const xcb_window_t window = xcb_window_t(m_window->winId());
-        bool mapped = false;
-        switch (event->response_type & 0x7f) {
+        switch (event->response_type) { // a synthetic event (bit 7 set) tells nothing new
         case XCB_PROPERTY_NOTIFY: {
             const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
             if (notify->atom != m_extents || notify->window != window)
                 return false;
-            mapped = m_window->testAttribute(Qt::WA_Mapped);
             break;
         }
         case XCB_MAP_NOTIFY:
             // The frame may have been told before mapping and stay as it was.
             if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
                 return false;
-            mapped = true;
+            m_mapped = true;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
+                return false;
             break;
         default:
             return false;
         }
-        const std::optional<QMargins> frame = frameExtents(m_connection, window, m_extents);
-        if (!frame)
-            return false;
-        if (*frame != m_frame)
-            mend(*frame);
-        if (mapped && !frame->isNull()) {
-            m_done = true;
-            deleteLater();
+        if (const std::optional<QMargins> frame = frameExtents(m_connection, window, m_extents)) {
+            if (*frame != m_frame)
+                mend(*frame);
+            m_frameKnown = !frame->isNull();
+        }
+        // Looked at once Qt has taken in this event and those queued with it.
+        if (m_mapped && m_frameKnown && !m_checkQueued) {
+            m_checkQueued = true;
+            QMetaObject::invokeMethod(this, &FrameWatcher::check, Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    QSize wantedClientSize() const { return clientSizeFor(m_outer.size(), m_frame); }
+
+    // Reads the client's size from the server, not from Qt, whose idea of it may still wait
+    // for events queued behind this one.
+    void check()
+    {
+        m_checkQueued = false;
+        if (m_done)
+            return;
+        const xcb_window_t window = xcb_window_t(m_window->winId());
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const QSize actual = geometry ? QSize(geometry->width, geometry->height) : wantedClientSize();
+        free(geometry);
+        if (actual == wantedClientSize() || m_corrections == MaxCorrections) {
+            m_done = true;
+            deleteLater();
+            return;
+        }
+        // The client was given another size after it was placed: the size again, where the
+        // client now stands. Qt takes the size in from the server's answer. A window manager
+        // that keeps refusing it wins after a few tries.
+        ++m_corrections;
+        const uint32_t size[] = {uint32_t(wantedClientSize().width()), uint32_t(wantedClientSize().height())};
+        xcb_configure_window(m_connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(m_connection);
+    }
+
     void mend(const QMargins &frame)
     {
         // Only a window on the screen can have been moved by the user: there, where its
@@ -176,10 +210,10 @@ private:
         m_outer = moved ? QRect(client - QPoint(frame.left(), frame.top()), size)
                         : fitIntoWorkArea(QRect(m_outer.topLeft(), size), m_workArea);
         m_frame = frame;
-        m_window->setGeometry(
-            QRect(m_outer.topLeft() + QPoint(frame.left(), frame.top()), clientSizeFor(m_outer.size(), frame)));
+        m_window->setGeometry(QRect(m_outer.topLeft() + QPoint(frame.left(), frame.top()), wantedClientSize()));
     }
 
+    static constexpr int MaxCorrections = 3;
     QWidget *m_window;
     QRect m_outer;
     QSize m_designedSize;
@@ -188,6 +222,10 @@ private:
     QMargins m_frame;
     xcb_connection_t *m_connection;
     xcb_atom_t m_extents;
+    bool m_mapped = false;
+    bool m_frameKnown = false;
+    bool m_checkQueued = false;
+    int m_corrections = 0;
     bool m_done = false;
 };
 
