@@ -20,6 +20,17 @@ def run_without_window(env, timeout=20):
     return done.returncode, done.stderr.splitlines()
 
 
+def has_socket(pid):
+    """Whether the process holds a socket; its files come and go while it starts."""
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            if os.readlink(f"/proc/{pid}/fd/{fd}").startswith("socket:"):
+                return True
+        except FileNotFoundError:  # closed between the listing and the look
+            pass
+    return False
+
+
 class Lifecycle(SessionTestCase):
     binary = BINARY
 
@@ -145,9 +156,7 @@ class Lifecycle(SessionTestCase):
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 self.addCleanup(lambda q=quiz: q.poll() is None and (q.kill(), q.wait()))
                 # Connected and waiting for the stopped server's answer.
-                wait_for(lambda: any(os.readlink(f"/proc/{quiz.pid}/fd/{fd}").startswith("socket:")
-                                     for fd in os.listdir(f"/proc/{quiz.pid}/fd")),
-                         what="the quiz to connect to the X server")
+                wait_for(lambda: has_socket(quiz.pid), what="the quiz to connect to the X server")
                 quiz.send_signal(number)
                 self.assertEqual(quiz.wait(3), -number)  # at once, as the default action would
 
