@@ -29,6 +29,13 @@ def _stop_group(proc):
             pass
 
 
+def session_free_env():
+    """This process's environment without the session it may run in (its display, Qt's
+    settings, its session manager): for a compositor of the tests' own and its clients."""
+    return {k: v for k, v in os.environ.items()
+            if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+
+
 class MutterSession(XSession):
     def __init__(self, size=(1600, 1200)):
         super().__init__(window_manager=True, size=size)
@@ -37,8 +44,7 @@ class MutterSession(XSession):
     def start(self):
         os.chmod(self.tmp, 0o700)
         log_path = os.path.join(self.tmp, "mutter.log")
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+        env = session_free_env()
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp)
         with open(log_path, "wb") as log:
             proc = subprocess.Popen(
@@ -107,8 +113,7 @@ class KwinWaylandSession(XSession):
     def start(self):
         os.chmod(self.tmp, 0o700)
         env_file = os.path.join(self.tmp, "session.env")
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
+        env = session_free_env()
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, NO_AT_BRIDGE="1", KWIN_COMPOSE="Q")
         session = f"sh -c 'echo \"$DISPLAY $XAUTHORITY\" > {env_file}; exec sleep 3600'"
         with open(os.path.join(self.tmp, "kwin.log"), "wb") as log:
@@ -165,7 +170,7 @@ class WestonSession(Managed):
             # Drawn in software (pixman), with the screenshot protocol (--debug) on.
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug", f"--socket={self.socket}",
              f"--width={self.size[0]}", f"--height={self.size[1]}", "--idle-time=0"],
-            env={**self._base(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
+            env={**session_free_env(), "XDG_RUNTIME_DIR": self.tmp}, stdout=self.log,
             stderr=subprocess.STDOUT, start_new_session=True, cwd=self.tmp)
         wait_for(lambda: os.path.exists(os.path.join(self.tmp, self.socket)), timeout=30,
                  interval=0.1, what="weston's socket")
@@ -187,13 +192,8 @@ class WestonSession(Managed):
         (path,) = glob.glob(os.path.join(self.tmp, "wayland-screenshot-*.png"))
         return Image.open(path).convert("RGB")
 
-    @staticmethod
-    def _base():
-        return {k: v for k, v in os.environ.items()
-                if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
-
     def env(self, **extra):
-        env = self._base()
+        env = session_free_env()
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, WAYLAND_DISPLAY=self.socket, LANG="C.UTF-8")
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}

@@ -111,6 +111,15 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
+def placed_holding_the_controls(quiz):
+    """The frame at its designed place, and a client that holds the controls' 713 by 721:
+    the designed 723 by 756 outside, grown only where the frame would cut into them."""
+    fx, fy, fw, fh = quiz.frame_geometry()
+    _, _, cw, ch = quiz.client_geometry()
+    return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
+        (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
+
+
 def scroll_bars_showing(app):
     def walk(node):
         count = 0
@@ -200,12 +209,7 @@ class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
             with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
                 quiz, app = self.launch(x)
 
-                def settled():
-                    fx, fy, fw, fh = quiz.frame_geometry()
-                    _, _, cw, ch = quiz.client_geometry()
-                    return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
-                        (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
-                wait_for(settled, what=f"the frame at 274,127 holding the controls on {name}: "
+                wait_for(lambda: placed_holding_the_controls(quiz), what=f"the frame at 274,127 holding the controls on {name}: "
                                        f"{quiz.frame_geometry()}, client {quiz.client_geometry()}")
                 self.assertEqual(scroll_bars_showing(app), 0)
                 client = quiz.client_geometry()
@@ -286,12 +290,7 @@ class OnKdePlasmaWayland(unittest.TestCase):
         with KwinWaylandSession() as x:
             quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
 
-            def placed():
-                fx, fy, fw, fh = quiz.frame_geometry()
-                _, _, cw, ch = quiz.client_geometry()
-                return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
-                    (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
-            wait_for(placed, what=f"the frame at its place, the client holding the controls: "
+            wait_for(lambda: placed_holding_the_controls(quiz), what=f"the frame at its place, the client holding the controls: "
                                   f"{quiz.frame_geometry()} {quiz.client_geometry()}")
             quiz.signal(signal.SIGTERM)
             self.assertEqual(quiz.wait(), 0)

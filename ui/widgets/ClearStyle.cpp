@@ -27,13 +27,12 @@ void ClearStyle::drawControl(ControlElement element, const QStyleOption *option,
         painter->fillRect(QRect(ring.right() - 1, ring.top(), 2, ring.height()), colour);
     } else if (element == CE_RadioButton) {
         // A frame around the option's text, where desktops show a focused option.
-        QStyleOption frame(*option);
-        frame.rect = subElementRect(SE_RadioButtonFocusRect, option, widget);
+        const QRect frame = subElementRect(SE_RadioButtonFocusRect, option, widget);
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setPen(QPen(markColour(option, QPalette::WindowText), 1));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(frame.rect.adjusted(0, 0, -1, -1));
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
         painter->restore();
     }
 }
