@@ -3,6 +3,7 @@
 #include "Accessibility.h"
 #include "ClearStyle.h"
 #include "DensityScaling.h"
+#include "DestroyedWindow.h"
 #include "DesignLook.h"
 #include "FramePlacement.h"
 #include "KeyboardRules.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
     frame.place(widget()->size());
+    endWhenDestroyedFromOutside(this);
 }
 
 void TForm1::buildControls(int dpi)

@@ -13,7 +13,7 @@ import threading
 import time
 import tty
 
-from xsession import Managed, wait_for
+from sessions import Managed, wait_for
 
 SPOKEN = re.compile(r"SPEECH DISPATCHER: Speaking '<speak>(.*?)</speak>'")
 MARK = re.compile(r"<mark [^>]*/>")
@@ -156,5 +156,5 @@ class ScreenReader(Managed):
         """Waits until an utterance containing `expected` comes, then until Orca is quiet;
         returns everything said since the last call."""
         wait_for(lambda: any(expected in u for u in self.since_mark()), timeout=timeout,
-                 interval=0.1, what=f"Orca to say {expected!r}; it said {self.since_mark()}")
+                 interval=0.1, what=lambda: f"Orca to say {expected!r}; it said {self.since_mark()}")
         return self.settle(quiet=0.5)

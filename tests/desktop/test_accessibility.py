@@ -11,7 +11,7 @@ import warnings
 import pyatspi
 from gi.repository import GLib
 
-from xsession import XSession, wait_for
+from sessions import XSession, main, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -150,4 +150,4 @@ class Accessibility(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

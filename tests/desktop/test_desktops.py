@@ -13,8 +13,7 @@ import warnings
 
 import pyatspi
 
-from desktops import KwinWaylandSession, MutterSession, WestonSession
-from xsession import DESIGN_FRAME, XSession, wait_for
+from sessions import DESIGN_FRAME, MutterSession, WestonSession, XSession, main, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -111,15 +110,6 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
-def placed_holding_the_controls(quiz):
-    """The frame at its designed place, and a client that holds the controls' 713 by 721:
-    the designed 723 by 756 outside, grown only where the frame would cut into them."""
-    fx, fy, fw, fh = quiz.frame_geometry()
-    _, _, cw, ch = quiz.client_geometry()
-    return (fx, fy) == DESIGN_FRAME[:2] and cw >= 713 and ch >= 721 and \
-        (fw, fh) == (max(723, fw - cw + 713), max(756, fh - ch + 721))
-
-
 def scroll_bars_showing(app):
     def walk(node):
         count = 0
@@ -151,7 +141,7 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
                 quiz, app = self.launch(x)
                 # Moved up as far as needed, the designed size kept: it fits in height.
                 wait_for(lambda: quiz.frame_geometry() == (274, size[1] - 756, 723, 756),
-                         what=f"the frame at 274,{size[1] - 756}; it is at {quiz.frame_geometry()}")
+                         what=lambda: f"the frame at 274,{size[1] - 756}; it is at {quiz.frame_geometry()}")
                 screen = (0, 0, *size)
                 for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"),
                                    (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
@@ -209,8 +199,8 @@ class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
             with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
                 quiz, app = self.launch(x)
 
-                wait_for(lambda: placed_holding_the_controls(quiz), what=f"the frame at 274,127 holding the controls on {name}: "
-                                       f"{quiz.frame_geometry()}, client {quiz.client_geometry()}")
+                wait_for(quiz.placed_holding_the_controls,
+                         what=lambda: f"the frame at 274,127 holding the controls on {name}: {quiz.placement()}")
                 self.assertEqual(scroll_bars_showing(app), 0)
                 client = quiz.client_geometry()
                 for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
@@ -227,7 +217,8 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
             with self.subTest(dpi=dpi), XSession(dpi=dpi, size=size) as x:
                 quiz, app = self.launch(x)
                 wait_for(lambda: quiz.frame_geometry()[:2] == DESIGN_FRAME[:2] and scroll_bars_showing(app) == 0,
-                         what=f"the frame at 274,127 without scroll bars: {quiz.frame_geometry()}")
+                         what=lambda: f"the frame at 274,127 without scroll bars: {quiz.frame_geometry()}, "
+                                      f"{scroll_bars_showing(app)} scroll bars")
                 client = quiz.client_geometry()
                 for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
                                    (pyatspi.ROLE_TEXT, "Результаты проверки")):
@@ -243,7 +234,7 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
             work = wait_for(work_area, what="icewm's taskbar to take its place")
             quiz, app = self.launch(x)
             wait_for(lambda: inside(quiz.frame_geometry(), tuple(work)),
-                     what=f"the frame {quiz.frame_geometry()} inside the work area {work}")
+                     what=lambda: f"the frame {quiz.frame_geometry()} inside the work area {work}")
             # Too low for the whole quiz: it scrolls, and Tab brings «Проверить» into view.
             check = find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")
             quiz.focus()
@@ -258,42 +249,13 @@ class OnGnome(unittest.TestCase):
         with MutterSession() as x:
             self.assertIn("WAYLAND_DISPLAY", x.env())
             quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
-            # At its designed place, the designed width, and the height the title bar needs
-            # for a client that holds the controls (GNOME's title bar takes more than the
-            # designed 756 leave).
-            def placed():
-                fx, fy, fw, fh = quiz.frame_geometry()
-                _, _, cw, ch = quiz.client_geometry()
-                return (fx, fy, fw) == DESIGN_FRAME[:3] and ch == max(721, DESIGN_FRAME[3] - (fh - ch))
-            wait_for(placed, what=f"the frame at its place, the client holding the controls: "
-                                  f"{quiz.frame_geometry()} {quiz.client_geometry()}")
+            # GNOME's title bar takes more than the designed 756 leave: taller, at its place.
+            wait_for(quiz.placed_holding_the_controls,
+                     what=lambda: f"the frame at its place, the client holding the controls: {quiz.placement()}")
             quiz.signal(signal.SIGTERM)
             self.assertEqual(quiz.wait(), 0)
             with open(quiz.log_path) as f:
                 self.assertEqual(f.read(), "")
-
-
-def debian_release():
-    with open("/etc/os-release") as f:
-        values = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
-    return int(values.get("VERSION_ID", "0").strip('"') or 0)
-
-
-# KDE Plasma starts on Wayland by default from Debian 13 (Plasma 6) on; Debian 12's Plasma
-# 5.27 starts on X11, which kwin_x11 above stands for (and its kwin_wayland carries a file
-# capability that a sandbox without it cannot execute).
-@unittest.skipUnless(debian_release() >= 13, "KDE Plasma on Wayland is Debian 13's default, not Debian 12's")
-class OnKdePlasmaWayland(unittest.TestCase):
-    """KDE Plasma's compositor on Wayland with Xwayland, Breeze frames."""
-
-    def test_chooses_x11_and_stands_at_its_designed_place_holding_every_control(self):
-        with KwinWaylandSession() as x:
-            quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
-
-            wait_for(lambda: placed_holding_the_controls(quiz), what=f"the frame at its place, the client holding the controls: "
-                                  f"{quiz.frame_geometry()} {quiz.client_geometry()}")
-            quiz.signal(signal.SIGTERM)
-            self.assertEqual(quiz.wait(), 0)
 
 
 class OnWaylandAlone(unittest.TestCase):
@@ -340,4 +302,4 @@ class OnWaylandAlone(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -6,7 +6,7 @@ import sys
 import time
 import unittest
 
-from xsession import DESIGN_FRAME, SessionTestCase, XSession, wait_for
+from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
@@ -44,15 +44,19 @@ class Lifecycle(SessionTestCase):
         self.assertIn('"interfaces-quiz", "interfaces-quiz"', quiz.xprop("WM_CLASS"))
         self.assertIn("WM_DELETE_WINDOW", quiz.xprop("WM_PROTOCOLS"))
 
-    def test_close_button_hides_and_the_process_idles(self):
+    def test_close_button_hides_and_the_process_sleeps(self):
         quiz = self.start()
         self.hide(quiz)
         self.assertTrue(quiz.alive())
         client_list = self.x.xprop_root("_NET_CLIENT_LIST")
         self.assertNotIn(hex(int(quiz.window, 0))[2:], client_list.replace("0x", " "))
-        before = quiz.cpu_ticks()
-        time.sleep(3)
-        self.assertLessEqual(quiz.cpu_ticks() - before, 1)  # at most one clock tick in 3 s
+        # Once it has taken in what hiding brought (the window manager's answers), nothing
+        # wakes it: no timer left from the start (the frame watcher's time limit among them,
+        # due 5 s after the start) and none of its own.
+        quiz.wait_quiet(1.0)
+        before = quiz.wake_ups()
+        time.sleep(10)
+        self.assertEqual(quiz.wake_ups() - before, 0, "wake-ups in 10 s hidden")
         self.assertTrue(quiz.alive())
 
     def test_frame_close_ends_with_status_0(self):
@@ -80,6 +84,16 @@ class Lifecycle(SessionTestCase):
         quiz = self.start()
         subprocess.run([WM_DELETE, quiz.window], env=self.x.env(), check=True)
         self.assertEqual(quiz.wait(), 0)
+
+    def test_window_destroyed_from_outside_ends_with_status_0(self):
+        for hidden in (False, True):
+            with self.subTest(hidden=hidden):
+                quiz = self.start()
+                if hidden:
+                    self.hide(quiz)
+                # XDestroyWindow from another client, as `xdotool windowclose` does.
+                self.x.xdotool("windowclose", quiz.window)
+                self.assertEqual(quiz.wait(), 0)
 
     def test_quit_signals_end_with_status_0(self):
         for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -211,4 +225,4 @@ class Lifecycle(SessionTestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -2,7 +2,7 @@
 import sys
 import unittest
 
-from xsession import DESIGN_FRAME, SessionTestCase, XSession, wait_for
+from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -136,7 +136,7 @@ class At120Dpi(unittest.TestCase):
             # The scaled controls end at 878 by 887: the window grows to hold them, moved up
             # as far as the 1280x1024 screen needs.
             wait_for(lambda: quiz.client_geometry()[2:] == (878, 887),
-                     what=f"a client of 878 by 887; it is {quiz.client_geometry()}")
+                     what=lambda: f"a client of 878 by 887; it is {quiz.client_geometry()}")
             cx, cy, w, h = quiz.client_geometry()
             fx, fy, fw, fh = quiz.frame_geometry()
             self.assertEqual(fx, 274)
@@ -149,4 +149,4 @@ class At120Dpi(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

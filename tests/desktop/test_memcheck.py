@@ -9,7 +9,7 @@ import subprocess
 import sys
 import unittest
 
-from xsession import XSession, wait_for
+from sessions import XSession, main, wait_for
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
@@ -61,4 +61,4 @@ class Memcheck(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -6,7 +6,7 @@ import unittest
 
 from PIL import Image as PilImage  # Debian's Pillow decodes with the same libjpeg-turbo
 
-from xsession import XSession
+from sessions import XSession, main
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -50,4 +50,4 @@ class Picture(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

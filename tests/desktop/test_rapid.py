@@ -7,7 +7,7 @@ import subprocess
 import sys
 import unittest
 
-from xsession import XSession, wait_for
+from sessions import XSession, main, wait_for
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -54,4 +54,4 @@ class Rapid(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -7,7 +7,7 @@ import sys
 import unittest
 
 from screenreader import ScreenReader
-from xsession import XSession
+from sessions import XSession, main
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -79,4 +79,4 @@ class KeyboardWalkWithOrca(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

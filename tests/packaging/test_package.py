@@ -4,9 +4,10 @@
 
 Builds the package with cpack and checks its dependencies and contents; unpacks it into a
 scratch root and starts the program from there through PATH on Xvfb with openbox, closing it
-through a close request. As root, and only where the package is not installed already, it
-also installs it with apt-get and removes it again: an installation that was there before
-the test is never touched.
+through a close request. As root it also installs the package with dpkg into a throw-away
+root, this machine's own seen through an overlay whose changes land in a scratch folder,
+and starts it from there: nothing is installed on the machine itself, and another installer
+at work on it holds no lock the test needs.
 """
 import glob
 import os
@@ -17,7 +18,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "desktop"))
-from xsession import XSession  # noqa: E402
+from sessions import XSession, main  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv.pop(1))
 WM_DELETE = sys.argv.pop(1)
@@ -39,6 +40,27 @@ ALLOWED_LINTIAN = {
     # MIT licence text rather than the machine-readable Debian format.
     "copyright-without-copyright-notice",
 }
+
+
+# A mount namespace in which this machine's root shows through an overlay, its changes going
+# to UPPER (on /dev/shm, a file system of its own, so that no layer holds another); then the
+# command, chrooted there. The namespace and its mounts end with the command.
+OVERLAY_ROOT = r"""
+set -euo pipefail
+scratch=$1
+shift
+mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
+mount --rbind /proc "$scratch/root/proc"
+mount --rbind /dev "$scratch/root/dev"
+mount --rbind /tmp "$scratch/root/tmp"
+exec chroot "$scratch/root" "$@"
+"""
+
+
+def in_throwaway_root(scratch, *command):
+    return ["unshare", "--mount", "--propagation", "private", "--", "bash", "-c", OVERLAY_ROOT, "bash",
+            scratch, *command]
 
 
 def run(*args, **kw):
@@ -126,20 +148,28 @@ class Package(unittest.TestCase):
         self.assertEqual(shutil.which("interfaces-quiz", path=path), os.path.join(root, "usr/bin/interfaces-quiz"))
         self.start_and_close(dict(PATH=path))
 
-    @unittest.skipUnless(os.geteuid() == 0, "installing the package needs root")
-    def test_installs_with_its_dependencies_and_runs_from_path(self):
-        status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "interfaces-quiz"],
-                                capture_output=True, text=True).stdout
-        if status and "not-installed" not in status:  # installed, or dpkg keeps some of it
-            self.skipTest(f"interfaces-quiz is on this machine ({status}); it is left alone")
-        self.addCleanup(lambda: subprocess.run(["dpkg", "--purge", "interfaces-quiz"], capture_output=True))
-        run("apt-get", "install", "-y", "-q", "--no-install-recommends", self.deb,
+    @unittest.skipUnless(os.geteuid() == 0, "a throw-away root needs root (its mounts)")
+    def test_installs_into_a_throwaway_root_and_runs_from_path(self):
+        on_the_machine = os.path.exists("/usr/bin/interfaces-quiz")
+        scratch = tempfile.mkdtemp(prefix="quiz-root-", dir="/dev/shm")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        # dpkg checks that the package's dependencies are installed, as apt would fetch them.
+        run(*in_throwaway_root(scratch, "dpkg", "-i", self.deb),
             env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
-        self.assertEqual(shutil.which("interfaces-quiz"), "/usr/bin/interfaces-quiz")
-        installed = run("dpkg-query", "-W", "-f=${Description}", "interfaces-quiz")
-        self.assertEqual(installed.rstrip("\n"), DESCRIPTION)
-        run("desktop-file-validate", f"/usr/share/applications/{APP_ID}.desktop")
-        self.start_and_close()
+        with XSession() as x:
+            # From PATH inside that root, once its installed files are as a desktop reads them.
+            described = os.path.join(x.tmp, "description")
+            quiz = x.launch(*in_throwaway_root(scratch, "sh", "-c", """set -e
+                test "$(command -v interfaces-quiz)" = /usr/bin/interfaces-quiz
+                desktop-file-validate "/usr/share/applications/$1.desktop"
+                dpkg-query -W -f='${Description}' interfaces-quiz > "$2"
+                exec interfaces-quiz""", "sh", APP_ID, described))
+            self.assertIn('"Тест"', quiz.xprop("_NET_WM_NAME"))
+            subprocess.run([WM_DELETE, quiz.window], env=x.env(), check=True)
+            self.assertEqual(quiz.wait(), 0)
+            with open(described) as f:
+                self.assertEqual(f.read().rstrip("\n"), DESCRIPTION)
+        self.assertEqual(os.path.exists("/usr/bin/interfaces-quiz"), on_the_machine)
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()

@@ -14,6 +14,10 @@ private slots:
     void fitIntoWorkArea();
     void windowRect_data();
     void windowRect();
+    void placementSettled_data();
+    void placementSettled();
+    void movedByUser_data();
+    void movedByUser();
     void layoutScaleAt_data();
     void layoutScaleAt();
     void contrastRatio_data();
@@ -83,6 +87,62 @@ void TestDesktops::windowRect()
     // Wherever the work area has room, the client holds every control.
     if (workArea.contains(QRect(workArea.topLeft(), extent.grownBy(frame))))
         QVERIFY(clientSizeFor(outer.size(), frame).expandedTo(extent) == clientSizeFor(outer.size(), frame));
+}
+
+void TestDesktops::placementSettled_data()
+{
+    QTest::addColumn<bool>("mapped");
+    QTest::addColumn<bool>("frameKnown");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("settled");
+    // openbox's client for the designed 723 by 756.
+    const QSize wanted(721, 723);
+    QTest::newRow("mapped, framed, at its size") << true << true << wanted << true;
+    QTest::newRow("not mapped yet") << false << true << wanted << false;
+    QTest::newRow("frame not told yet") << true << false << wanted << false;
+    QTest::newRow("at its size from before placing") << true << true << QSize(723, 756) << false;
+    QTest::newRow("a pixel short") << true << true << QSize(721, 722) << false;
+    QTest::newRow("a pixel wide") << true << true << QSize(722, 723) << false;
+    QTest::newRow("nothing yet") << false << false << QSize(723, 756) << false;
+}
+
+void TestDesktops::placementSettled()
+{
+    QFETCH(bool, mapped);
+    QFETCH(bool, frameKnown);
+    QFETCH(QSize, client);
+    QFETCH(bool, settled);
+    QCOMPARE(::placementSettled(mapped, frameKnown, client, QSize(721, 723)), settled);
+}
+
+void TestDesktops::movedByUser_data()
+{
+    // The frame placed at 274,127; where the client stands, and the frame before and after
+    // the window manager told a new one.
+    QTest::addColumn<bool>("mapped");
+    QTest::addColumn<QPoint>("client");
+    QTest::addColumn<QMargins>("before");
+    QTest::addColumn<QMargins>("after");
+    QTest::addColumn<bool>("moved");
+    const QMargins none, openbox(1, 27, 1, 6), metacity(5, 42, 5, 5);
+    QTest::newRow("under the old frame") << true << QPoint(275, 154) << openbox << metacity << false;
+    QTest::newRow("under the new frame") << true << QPoint(279, 169) << openbox << metacity << false;
+    QTest::newRow("put into its first frame") << true << QPoint(275, 154) << none << openbox << false;
+    QTest::newRow("frame unchanged, in place") << true << QPoint(275, 154) << openbox << openbox << false;
+    QTest::newRow("dragged elsewhere") << true << QPoint(500, 300) << openbox << metacity << true;
+    QTest::newRow("dragged one pixel") << true << QPoint(276, 154) << openbox << openbox << true;
+    QTest::newRow("dragged, no frame before") << true << QPoint(40, 60) << none << openbox << true;
+    QTest::newRow("not mapped: Qt's idea of the place") << false << QPoint(500, 300) << openbox << metacity << false;
+}
+
+void TestDesktops::movedByUser()
+{
+    QFETCH(bool, mapped);
+    QFETCH(QPoint, client);
+    QFETCH(QMargins, before);
+    QFETCH(QMargins, after);
+    QFETCH(bool, moved);
+    QCOMPARE(::movedByUser(mapped, client, QPoint(274, 127), before, after), moved);
 }
 
 void TestDesktops::layoutScaleAt_data()

@@ -147,45 +147,39 @@ void TestRules::quitSignalEndsAtOnce()
 void TestRules::nextStop_data()
 {
     // The window's focusable controls in tab order: «Закрыть», questions 1 to 5, «Проверить»,
-    // the result box; each question's selection (-1: nothing chosen), the control the focus is
-    // on (-1: none), and the control Tab or Shift+Tab goes to.
-    QTest::addColumn<QList<int>>("selections");
-    QTest::addColumn<QList<bool>>("enabled");
+    // the result box; which are tab stops (every enabled control: a question whatever is
+    // chosen in it), the control the focus is on (-1: none), and the control Tab or
+    // Shift+Tab goes to.
+    QTest::addColumn<QList<bool>>("isStop");
     QTest::addColumn<int>("from");
     QTest::addColumn<bool>("forward");
     QTest::addColumn<int>("next");
-    const QList<int> start{-1, -1, -1, -1, -1}; // nothing chosen
-    const QList<int> third{-1, -1, 2, -1, -1};
     const QList<bool> all(8, true);
-    QTest::newRow("first stop when nothing has focus") << start << all << -1 << true << 0;
-    QTest::newRow("last stop backwards from nothing") << start << all << -1 << false << 7;
-    QTest::newRow("from «Закрыть» to question 1, nothing chosen there") << start << all << 0 << true << 1;
-    QTest::newRow("from question 1 to question 2, nothing chosen in either") << start << all << 1 << true << 2;
-    QTest::newRow("back from «Проверить» to question 5, nothing chosen there") << start << all << 6 << false << 5;
-    QTest::newRow("a question with a choice is a stop too") << third << all << 2 << true << 3;
-    QTest::newRow("and the one after it") << third << all << 3 << true << 4;
-    QTest::newRow("wraps forwards") << start << all << 7 << true << 0;
-    QTest::newRow("wraps backwards") << start << all << 0 << false << 7;
+    QTest::newRow("first stop when nothing has focus") << all << -1 << true << 0;
+    QTest::newRow("last stop backwards from nothing") << all << -1 << false << 7;
+    QTest::newRow("from «Закрыть» to question 1") << all << 0 << true << 1;
+    QTest::newRow("back from «Проверить» to question 5") << all << 6 << false << 5;
+    QTest::newRow("wraps forwards") << all << 7 << true << 0;
+    QTest::newRow("wraps backwards") << all << 0 << false << 7;
+    QList<bool> withoutThird = all;
+    withoutThird[3] = false;
+    QTest::newRow("over a disabled question forwards") << withoutThird << 2 << true << 4;
+    QTest::newRow("over a disabled question backwards") << withoutThird << 4 << false << 2;
     QList<bool> onlyCheck(8, false);
     onlyCheck[6] = true;
-    QTest::newRow("a disabled control is no stop") << start << onlyCheck << 6 << true << 6;
-    QTest::newRow("no stop at all") << start << QList<bool>(8, false) << 0 << true << -1;
+    QTest::newRow("the only stop, from itself") << onlyCheck << 6 << true << 6;
+    QTest::newRow("the only stop, from elsewhere backwards") << onlyCheck << 1 << false << 6;
+    QTest::newRow("no stop at all") << QList<bool>(8, false) << 0 << true << -1;
+    QTest::newRow("no controls") << QList<bool>() << -1 << true << -1;
 }
 
 void TestRules::nextStop()
 {
-    QFETCH(QList<int>, selections);
-    QFETCH(QList<bool>, enabled);
+    QFETCH(QList<bool>, isStop);
     QFETCH(int, from);
     QFETCH(bool, forward);
     QFETCH(int, next);
-    QList<bool> stops;
-    for (int i = 0; i < enabled.size(); ++i) {
-        const bool question = i >= 1 && i <= 5;
-        stops.append(isTabStop(enabled[i], question, question ? selections[i - 1] : -1));
-    }
-    QCOMPARE(::nextStop(stops, from, forward), next);
-    QCOMPARE(::nextStop({}, -1, true), -1);
+    QCOMPARE(::nextStop(isStop, from, forward), next);
 }
 
 void TestRules::platformChoice_data()

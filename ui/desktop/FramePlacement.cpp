@@ -38,6 +38,17 @@ QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, con
     return fitIntoWorkArea(QRect(designed.topLeft(), outerSizeFor(designed.size(), extent, frame)), workArea);
 }
 
+bool placementSettled(bool mapped, bool frameKnown, QSize client, QSize wanted)
+{
+    return mapped && frameKnown && client == wanted;
+}
+
+bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &before, const QMargins &after)
+{
+    return mapped && client != placed + QPoint(before.left(), before.top()) &&
+           client != placed + QPoint(after.left(), after.top());
+}
+
 namespace {
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
@@ -182,7 +193,7 @@ private:
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
         const QSize actual = geometry ? QSize(geometry->width, geometry->height) : wantedClientSize();
         free(geometry);
-        if (actual == wantedClientSize() || m_corrections == MaxCorrections) {
+        if (placementSettled(m_mapped, m_frameKnown, actual, wantedClientSize()) || m_corrections == MaxCorrections) {
             m_done = true;
             deleteLater();
             return;
@@ -198,14 +209,11 @@ private:
 
     void mend(const QMargins &frame)
     {
-        // Only a window on the screen can have been moved by the user: there, where its
-        // client stands under neither the old nor the new frame at the placed spot, its frame
-        // stays where the user put it. (Before mapping, Qt may still hold the position
-        // relative to the frame the window was just put into.)
+        // A window the user has moved keeps its frame where the user put it. (Before mapping,
+        // Qt may still hold the position relative to the frame the window was just put into.)
         const QPoint client = m_window->geometry().topLeft();
-        const bool moved = m_window->testAttribute(Qt::WA_Mapped) &&
-                           client != m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()) &&
-                           client != m_outer.topLeft() + QPoint(frame.left(), frame.top());
+        const bool moved =
+            movedByUser(m_window->testAttribute(Qt::WA_Mapped), client, m_outer.topLeft(), m_frame, frame);
         const QSize size = outerSizeFor(m_designedSize, m_extent, frame);
         m_outer = moved ? QRect(client - QPoint(frame.left(), frame.top()), size)
                         : fitIntoWorkArea(QRect(m_outer.topLeft(), size), m_workArea);

@@ -48,3 +48,13 @@ QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea);
 // The window's outer rectangle: designed place, the size that holds the extent, fitted into
 // the work area.
 QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, const QRect &workArea);
+
+// Whether the geometry of a placed window has settled: mapped, its frame known, and its client
+// found on the server at the size that frame needs. Until then what the window manager says
+// may still change the frame or undo the size.
+bool placementSettled(bool mapped, bool frameKnown, QSize client, QSize wanted);
+
+// Whether the user has moved a window placed with its frame's top-left at `placed` while its
+// frame changed from `before` to `after`: only a window on the screen can have been moved, and
+// only one whose client stands under neither frame at the placed spot.
+bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &before, const QMargins &after);

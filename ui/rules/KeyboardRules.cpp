@@ -20,14 +20,6 @@ int nextStop(const QList<bool> &isStop, int from, bool forward)
     return -1;
 }
 
-bool isTabStop(bool enabled, bool isQuestion, int selection)
-{
-    // A question with nothing chosen is a stop as well: Tab focuses its first option.
-    Q_UNUSED(isQuestion);
-    Q_UNUSED(selection);
-    return enabled;
-}
-
 KeyboardRules::KeyboardRules(const QList<QWidget *> &controlsInTabOrder, QObject *parent)
     : QObject(parent), m_controls(controlsInTabOrder)
 {
@@ -61,11 +53,11 @@ QWidget *KeyboardRules::focusTargetOf(int index) const
 
 QWidget *KeyboardRules::nextTabStop(QWidget *focus, bool forward) const
 {
+    // Every enabled control is a stop, a question too while nothing is chosen in it: Tab
+    // then focuses its first option.
     QList<bool> stops;
-    for (QWidget *control : m_controls) {
-        const auto *group = qobject_cast<RadioGroup *>(control);
-        stops.append(isTabStop(control->isEnabled(), group, group ? group->itemIndex() : -1));
-    }
+    for (QWidget *control : m_controls)
+        stops.append(control->isEnabled());
     const int i = nextStop(stops, controlIndexOf(focus), forward);
     return i < 0 ? nullptr : focusTargetOf(i);
 }

@@ -9,10 +9,6 @@ class QWidget;
 // around; `from` may be -1 (nothing focused). Returns -1 when there is no stop at all.
 int nextStop(const QList<bool> &isStop, int from, bool forward);
 
-// Whether a control is a tab stop: every enabled one, a question (a radio group) whatever
-// its selection (-1: nothing chosen).
-bool isTabStop(bool enabled, bool isQuestion, int selection);
-
 // The window's keyboard rules, over its focusable controls in tab order (push buttons,
 // question groups, the result box):
 // - Tab and Shift+Tab cycle through the tab stops, every control being one: a question
