@@ -11,6 +11,7 @@
 #include "RadioGroup.h"
 #include "ResultBox.h"
 #include "StaticText.h"
+#include "Translation.h"
 #include "Unit1Design.h"
 #include "answer_checking.h"
 
@@ -178,6 +179,7 @@ void TForm1::setUpApplication(int dpi)
 {
     QApplication::setFont(defaultFont(dpi));
     QApplication::setStyle(new ClearStyle);
+    installQtRussianOnFirstMenu();
 }
 
 void TForm1::Button1Click()

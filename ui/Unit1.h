@@ -38,7 +38,8 @@ public:
     // What the application takes from its one window, set where the application is set up,
     // before the window is built: the window's font as the application's (what Qt builds in
     // the application's font, the text box's first document and its menu, takes it too, and
-    // no other font is loaded), and the style that shows focus and radio circles clearly.
+    // no other font is loaded), the style that shows focus and radio circles clearly, and
+    // Qt's Russian texts from the first context menu on.
     static void setUpApplication(int dpi = 0);
 
     void Button1Click();

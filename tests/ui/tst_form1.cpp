@@ -6,6 +6,8 @@
 #include "StaticText.h"
 #include "Unit1.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -73,6 +75,7 @@ class TestForm1 : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void scrollBarMenuIsRussianAtFirstUse();
     void startsUntouched();
     void focusAndCirclesStandOut_data();
     void focusAndCirclesStandOut();
@@ -362,6 +365,38 @@ void TestForm1::resizingMovesNothing()
         QCOMPARE(form->widget()->pos(),
                  -QPoint(form->horizontalScrollBar()->value(), form->verticalScrollBar()->value()));
     }
+}
+
+void TestForm1::scrollBarMenuIsRussianAtFirstUse()
+{
+    // The first menu this program shows: nothing has loaded Qt's texts before it.
+    QCOMPARE(QCoreApplication::translate("QScrollBar", "Scroll here"), QStringLiteral("Scroll here"));
+    auto form = shownForm();
+    form->resize(400, 300); // a small screen: the window scrolls
+    QCoreApplication::processEvents();
+    QScrollBar *bar = form->verticalScrollBar();
+    QVERIFY(bar->isVisible());
+    // The scroll bar's menu runs a loop of its own: read and closed there once it shows.
+    QStringList texts;
+    QTimer reader;
+    reader.setInterval(10);
+    connect(&reader, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text().remove(QLatin1Char('&'));
+            menu->close();
+            reader.stop();
+        }
+    });
+    reader.start();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(bar, &request);
+    reader.stop();
+    QCOMPARE(texts.size(), 7);
+    for (const char *english : {"Scroll here", "Top", "Bottom", "Page up", "Page down", "Scroll up", "Scroll down"})
+        QVERIFY2(!texts.contains(QString::fromLatin1(english)), qPrintable(texts.join(", ")));
+    QVERIFY2(texts.contains(QStringLiteral("Прокрутить сюда")), qPrintable(texts.join(", ")));
 }
 
 void TestForm1::smallWindowScrolls()

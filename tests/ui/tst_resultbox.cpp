@@ -24,6 +24,18 @@ private slots:
     void contextMenuIsRussian();
 };
 
+namespace {
+// The texts of a menu's entries, without accelerators and shortcuts.
+QStringList entries(const QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions())
+        if (!action->isSeparator())
+            texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    return texts;
+}
+} // namespace
+
 void TestResultBox::longLinesAreKeptAndWrapped_data()
 {
     QTest::addColumn<QString>("pasted");
@@ -131,6 +143,9 @@ void TestResultBox::wrapModeFollowsTheParagraph()
 
 void TestResultBox::contextMenuIsRussian()
 {
+    TForm1::setUpApplication(96); // as the program sets it up
+    QVERIFY2(QCoreApplication::translate("QWidgetTextControl", "&Copy") == QStringLiteral("&Copy"),
+             "Qt's texts were Russian before any menu was asked for");
     ResultBox box;
     box.setPlainText(QStringLiteral("строка"));
     box.show();
@@ -144,10 +159,7 @@ void TestResultBox::contextMenuIsRussian()
         if (qobject_cast<QMenu *>(widget))
             widget->close();
     std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-    QStringList texts;
-    for (QAction *action : menu->actions())
-        if (!action->isSeparator())
-            texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+    const QStringList texts = entries(*menu);
     QCOMPARE(texts.size(), 7);
     for (const char *english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
         QVERIFY2(!texts.contains(QString::fromLatin1(english)), qPrintable(texts.join(", ")));

@@ -1,8 +1,11 @@
 #pragma once
 
-// Has Qt's own texts (the result box's context menu: Отменить, Копировать, Вставить …) in
-// Russian, as the rest of the window, whatever the desktop's language: Qt's Russian
-// translation is built into the program, which reads no files. Installed once, on first
-// call: the context menu is the only place the window shows Qt's texts, so it is loaded
-// when that menu is first asked for, not at every start.
+// Has Qt's own texts (the result box's context menu: Отменить, Копировать …; a scroll bar's:
+// Прокрутить сюда, Вверх …) in Russian, as the rest of the window, whatever the desktop's
+// language. Qt's texts show only in context menus, so the translation is loaded when the
+// first one anywhere in the application is asked for (a right click or the menu key), not at
+// every start: from then on an application-wide event filter is gone again.
+void installQtRussianOnFirstMenu();
+
+// Installs the translation now, once.
 void installQtRussian();

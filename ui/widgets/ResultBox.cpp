@@ -1,6 +1,5 @@
 #include "ResultBox.h"
 
-#include "Translation.h"
 
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
@@ -134,12 +133,6 @@ bool ResultBox::event(QEvent *event)
         painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     }
     return handled;
-}
-
-void ResultBox::contextMenuEvent(QContextMenuEvent *event)
-{
-    installQtRussian(); // the menu's texts are translated as it is built
-    QPlainTextEdit::contextMenuEvent(event);
 }
 
 void ResultBox::focusInEvent(QFocusEvent *event)

@@ -29,7 +29,6 @@ protected:
     // A focus frame in the text colour over the sunken border while the box has the focus:
     // the caret alone is too little to see where the keyboard is.
     bool event(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 };
