@@ -19,6 +19,11 @@ QSize clientSizeFor(QSize outer, const QMargins &frame)
                  qMax(1, outer.height() - frame.top() - frame.bottom()));
 }
 
+QRect clientRectFor(const QRect &outer, const QMargins &frame)
+{
+    return QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), clientSizeFor(outer.size(), frame));
+}
+
 QSize outerSizeFor(QSize designed, QSize extent, const QMargins &frame)
 {
     return designed.expandedTo(extent.grownBy(frame));
@@ -77,19 +82,13 @@ QList<quint32> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pr
     return values;
 }
 
-// The root window of the display's default screen (DISPLAY=:0.1: the second), where Qt puts
-// its windows.
-xcb_window_t defaultRoot(xcb_connection_t *c)
+// The root window of the screen a window is on.
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
 {
-    char *host = nullptr;
-    int display = 0, screenNumber = 0;
-    if (!xcb_parse_display(nullptr, &host, &display, &screenNumber)) // DISPLAY's screen
-        screenNumber = 0;
-    free(host);
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && screen.rem > 1; ++i)
-        xcb_screen_next(&screen);
-    return screen.data->root;
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    const xcb_window_t root = geometry ? geometry->root : xcb_window_t(XCB_WINDOW_NONE);
+    free(geometry);
+    return root;
 }
 
 bool windowManagerRunning(xcb_connection_t *c, xcb_window_t root)
@@ -114,6 +113,16 @@ std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, x
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
 }
 
+// What decides the window's rectangle, kept by the watchers that mend it later.
+struct Design
+{
+    QRect designed;
+    QSize extent;
+    QRect workArea;
+
+    QRect outerFor(const QMargins &frame) const { return windowRect(designed, extent, frame, workArea); }
+};
+
 // Mends the window's geometry whenever the frame the window manager reports differs from
 // the one assumed so far: before mapping some answer a request with no frame at all and tell
 // the real one only once the window is mapped (mutter 48). Its work is done once the window
@@ -124,10 +133,10 @@ std::optional<QMargins> frameExtents(xcb_connection_t *c, xcb_window_t window, x
 class FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    FrameWatcher(QWidget *window, const QRect &outer, QSize designed, QSize extent, const QRect &workArea,
-                 const QMargins &assumed, xcb_connection_t *c, xcb_atom_t extents)
-        : QObject(window), m_window(window), m_outer(outer), m_designedSize(designed), m_extent(extent),
-          m_workArea(workArea), m_frame(assumed), m_connection(c), m_extents(extents)
+    FrameWatcher(QWidget *window, const Design &design, const QMargins &assumed, xcb_connection_t *c,
+                 xcb_atom_t extents)
+        : QObject(window), m_window(window), m_design(design), m_outer(design.outerFor(assumed)), m_frame(assumed),
+          m_connection(c), m_extents(extents)
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
         // A child of the watcher, so that a watcher done early leaves no timer behind to wake
@@ -209,24 +218,22 @@ private:
 
     void mend(const QMargins &frame)
     {
-        // A window the user has moved keeps its frame where the user put it. (Before mapping,
-        // Qt may still hold the position relative to the frame the window was just put into.)
+        // A window the user has moved keeps its frame where the user put it, at the size the
+        // new frame needs. (Before mapping, Qt may still hold the position relative to the
+        // frame the window was just put into.)
         const QPoint client = m_window->geometry().topLeft();
-        const bool moved =
-            movedByUser(m_window->testAttribute(Qt::WA_Mapped), client, m_outer.topLeft(), m_frame, frame);
-        const QSize size = outerSizeFor(m_designedSize, m_extent, frame);
-        m_outer = moved ? QRect(client - QPoint(frame.left(), frame.top()), size)
-                        : fitIntoWorkArea(QRect(m_outer.topLeft(), size), m_workArea);
+        const QRect placed = m_design.outerFor(frame);
+        m_outer = movedByUser(m_window->testAttribute(Qt::WA_Mapped), client, m_outer.topLeft(), m_frame, frame)
+                      ? QRect(client - QPoint(frame.left(), frame.top()), placed.size())
+                      : placed;
         m_frame = frame;
-        m_window->setGeometry(QRect(m_outer.topLeft() + QPoint(frame.left(), frame.top()), wantedClientSize()));
+        m_window->setGeometry(clientRectFor(m_outer, frame));
     }
 
     static constexpr int MaxCorrections = 3;
     QWidget *m_window;
+    Design m_design;
     QRect m_outer;
-    QSize m_designedSize;
-    QSize m_extent;
-    QRect m_workArea;
     QMargins m_frame;
     xcb_connection_t *m_connection;
     xcb_atom_t m_extents;
@@ -242,8 +249,8 @@ private:
 class DecorationWatcher : public QObject
 {
 public:
-    DecorationWatcher(QWidget *window, QSize designed, QSize extent, QMargins assumed)
-        : QObject(window), m_window(window), m_designed(designed), m_extent(extent), m_assumed(assumed)
+    DecorationWatcher(QWidget *window, const Design &design, QMargins assumed)
+        : QObject(window), m_window(window), m_design(design), m_assumed(assumed)
     {
         window->windowHandle()->installEventFilter(this);
     }
@@ -253,7 +260,7 @@ public:
         if (event->type() == QEvent::Expose) {
             const QMargins frame = static_cast<QWindow *>(watched)->frameMargins();
             if (frame != m_assumed)
-                m_window->resize(clientSizeFor(outerSizeFor(m_designed, m_extent, frame), frame));
+                m_window->resize(clientSizeFor(m_design.outerFor(frame).size(), frame));
             watched->removeEventFilter(this);
             deleteLater();
         }
@@ -262,8 +269,7 @@ public:
 
 private:
     QWidget *m_window;
-    QSize m_designed;
-    QSize m_extent;
+    Design m_design;
     QMargins m_assumed;
 };
 
@@ -275,18 +281,19 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     m_workArea = screen ? screen->availableGeometry() : QRect();
-    m_outer = fitIntoWorkArea(designed, m_workArea);
-    // Before the native window exists: the position it is created at.
-    window->move(m_outer.topLeft());
-    window->resize(m_outer.size());
+    // Before the native window exists: the position it is created at, for no frame and
+    // controls not built yet.
+    const QRect outer = windowRect(m_designed, QSize(), QMargins(), m_workArea);
+    window->move(outer.topLeft());
+    window->resize(outer.size());
 
     auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     xcb_connection_t *c = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
     if (!c)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_window_t root = defaultRoot(c);
-    if (root == XCB_WINDOW_NONE || !windowManagerRunning(c, root))
+    const xcb_window_t root = rootOf(c, id);
+    if (!windowManagerRunning(c, root))
         return;
     m_connection = c;
     m_extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
@@ -305,23 +312,21 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
 
 void FramePlacement::place(QSize extent)
 {
+    const Design design{m_designed, extent, m_workArea};
     const WId id = m_window->winId();
     if (!m_connection) {
         // The frame is what the platform reports once the window exists: none on X without a
         // window manager, the program's own decoration on Wayland.
         const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
-        m_outer = windowRect(m_designed, extent, frame, m_workArea);
-        m_window->resize(clientSizeFor(m_outer.size(), frame));
+        m_window->resize(clientSizeFor(design.outerFor(frame).size(), frame));
         if (m_window->windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            new DecorationWatcher(m_window, m_designed.size(), extent, frame);
+            new DecorationWatcher(m_window, design, frame);
         return;
     }
     // The frame as far as it is known: the window manager's answer, where it has come while
     // the window was built. The watcher mends what turns out different.
     const QMargins assumed = frameExtents(m_connection, xcb_window_t(id), m_extentsAtom).value_or(QMargins());
-    m_outer = windowRect(m_designed, extent, assumed, m_workArea);
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
-    m_window->setGeometry(
-        QRect(m_outer.topLeft() + QPoint(assumed.left(), assumed.top()), clientSizeFor(m_outer.size(), assumed)));
-    new FrameWatcher(m_window, m_outer, m_designed.size(), extent, m_workArea, assumed, m_connection, m_extentsAtom);
+    m_window->setGeometry(clientRectFor(design.outerFor(assumed), assumed));
+    new FrameWatcher(m_window, design, assumed, m_connection, m_extentsAtom);
 }

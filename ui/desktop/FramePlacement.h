@@ -22,19 +22,19 @@ public:
     // Gives the window its geometry for a client that holds `extent`; call before showing it.
     void place(QSize extent);
 
-    QRect outer() const { return m_outer; }
-
 private:
     QWidget *m_window;
     QRect m_designed;
     QRect m_workArea;
-    QRect m_outer;
     struct xcb_connection_t *m_connection = nullptr;
     quint32 m_extentsAtom = 0;
 };
 
 // The client size that gives the outer size with the given frame.
 QSize clientSizeFor(QSize outer, const QMargins &frame);
+
+// The client's rectangle in a frame whose outer rectangle is `outer`.
+QRect clientRectFor(const QRect &outer, const QMargins &frame);
 
 // The outer size of a window designed at `designed` whose client must hold `extent` without
 // scroll bars: the designed size, grown where the frame leaves the client too small.
@@ -45,8 +45,8 @@ QSize outerSizeFor(QSize designed, QSize extent, const QMargins &frame);
 // shrunk to the work area.
 QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea);
 
-// The window's outer rectangle: designed place, the size that holds the extent, fitted into
-// the work area.
+// The window's outer rectangle, the one rule every path that sizes or places the window
+// follows: the designed place, the size that holds the extent, fitted into the work area.
 QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, const QRect &workArea);
 
 // Whether the geometry of a placed window has settled: mapped, its frame known, and its client
