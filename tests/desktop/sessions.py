@@ -33,6 +33,7 @@ DESIGN_FRAME = (274, 127, 723, 756)
 WINDOW_MANAGERS = {
     "openbox": (["openbox", "--sm-disable"], {}),
     "metacity": (["metacity", "--no-composite", "--sm-disable"], {}),  # GNOME Flashback
+    "marco": (["dbus-run-session", "--", "marco", "--no-composite", "--sm-disable"], {}),  # MATE
     # KDE Plasma on X11 and Xfce, each on a session bus of its own: the services they have the
     # bus start (kded, xfconfd) end with it instead of outliving the X server.
     "kwin_x11": (["dbus-run-session", "--", "kwin_x11"], {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb"}),

@@ -190,12 +190,12 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
 
 
 class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
-    """The window managers of GNOME Flashback, KDE Plasma on X11, Xfce, IceWM and Fluxbox:
+    """The window managers of GNOME Flashback, MATE, KDE Plasma on X11, Xfce, IceWM and Fluxbox:
     title bars from 20 to 42 pixels. The frame stands at its designed place, and the client
     holds every control: where 756 would leave it shorter than 721 the window is taller."""
 
     def test_frame_at_its_place_and_every_control_in_view(self):
-        for name in ("metacity", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
+        for name in ("metacity", "marco", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
             with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
                 quiz, app = self.launch(x)
 
