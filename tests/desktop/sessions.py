@@ -36,7 +36,10 @@ WINDOW_MANAGERS = {
     "marco": (["dbus-run-session", "--", "marco", "--no-composite", "--sm-disable"], {}),  # MATE
     # KDE Plasma on X11 and Xfce, each on a session bus of its own: the services they have the
     # bus start (kded, xfconfd) end with it instead of outliving the X server.
-    "kwin_x11": (["dbus-run-session", "--", "kwin_x11"], {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb"}),
+    # KDE_DEBUG keeps KDE's crash handler out, which would start kwin again when it loses its
+    # display, on the next session's server.
+    "kwin_x11": (["dbus-run-session", "--", "kwin_x11"],
+                 {"KWIN_COMPOSE": "N", "QT_QPA_PLATFORM": "xcb", "KDE_DEBUG": "1"}),
     "xfwm4": (["dbus-run-session", "--", "xfwm4", "--compositor=off"], {}),
     "icewm": (["icewm"], {}),
     "fluxbox": (["fluxbox"], {}),
@@ -106,6 +109,38 @@ def main():
     sys.exit(0)
 
 
+def stop_group(proc, timeout=5.0):
+    """Ends a process started in a session of its own and everything in its process group,
+    and waits until all of it is gone: a window manager left behind, or one that restarts
+    itself when its display goes (kwin), would manage the windows of the next session given
+    the same display number."""
+    def group_alive():
+        try:
+            os.killpg(proc.pid, 0)
+            return True
+        except ProcessLookupError:
+            return False
+        except PermissionError:  # a process of the group that changed its user
+            return True
+    if proc.poll() is None or group_alive():
+        for sig in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(proc.pid, sig)
+            except ProcessLookupError:
+                break
+            deadline = time.monotonic() + timeout
+            while time.monotonic() < deadline:
+                proc.poll()  # reaps the leader
+                if not group_alive():
+                    break
+                time.sleep(0.05)
+            else:
+                continue
+            break
+    if proc.poll() is None:
+        proc.wait()
+
+
 class Managed:
     """A `with` block around start() and close(); close() also cleans up a failed start."""
 
@@ -162,12 +197,9 @@ class XSession(Managed):
             wait_until_framing(self.env(), self.window_manager, wm)
 
     def close(self):
-        wm = getattr(self, "wm", None)
-        if wm and wm.poll() is None:
-            try:  # and whatever it started (kwin its helpers)
-                os.killpg(wm.pid, 15)
-            except ProcessLookupError:
-                pass
+        # The window manager and whatever it started first, while its display still stands.
+        if getattr(self, "wm", None):
+            stop_group(self.wm)
         for proc in reversed(self.procs):
             if proc.poll() is None:
                 proc.terminate()
@@ -357,18 +389,6 @@ class SessionTestCase(unittest.TestCase):
         self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
         return quiz
 
-def _stop_group(proc):
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-        except ProcessLookupError:
-            pass
-
-
 def session_free_env():
     """This process's environment without the session it may run in (its display, Qt's
     settings, its session manager): for a compositor of the tests' own and its clients."""
@@ -425,7 +445,7 @@ class MutterSession(XSession):
 
     def close(self):
         if getattr(self, "mutter", None):
-            _stop_group(self.mutter)  # and the command it started
+            stop_group(self.mutter)  # and the command it started
         super().close()
 
     def env(self, **extra):
@@ -483,7 +503,7 @@ class KwinWaylandSession(XSession):
 
     def close(self):
         if getattr(self, "kwin", None):
-            _stop_group(self.kwin)
+            stop_group(self.kwin)
         super().close()
 
     def env(self, **extra):
@@ -527,7 +547,7 @@ class WestonSession(Managed):
 
     def close(self):
         if self.proc:
-            _stop_group(self.proc)
+            stop_group(self.proc)
         if self.log:
             self.log.close()
         shutil.rmtree(self.tmp, ignore_errors=True)

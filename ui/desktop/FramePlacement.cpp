@@ -1,6 +1,7 @@
 #include "FramePlacement.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QLoggingCategory>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,6 +56,9 @@ bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &befo
 }
 
 namespace {
+
+// QT_LOGGING_RULES=quiz.frame.debug=true shows how the window was placed and mended.
+Q_LOGGING_CATEGORY(lcFrame, "quiz.frame", QtWarningMsg)
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
@@ -143,7 +147,10 @@ public:
         // the program later.
         auto *limit = new QTimer(this);
         limit->setSingleShot(true);
-        connect(limit, &QTimer::timeout, this, &QObject::deleteLater);
+        connect(limit, &QTimer::timeout, this, [this] {
+            qCDebug(lcFrame) << "gave up after 5 s: mapped" << m_mapped << "frame known" << m_frameKnown;
+            deleteLater();
+        });
         limit->start(5000);
     }
     ~FrameWatcher() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -166,6 +173,7 @@ public:
             if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
                 return false;
             m_mapped = true;
+            qCDebug(lcFrame) << "mapped";
             break;
         case XCB_CONFIGURE_NOTIFY:
             if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
@@ -202,6 +210,8 @@ private:
             xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
         const QSize actual = geometry ? QSize(geometry->width, geometry->height) : wantedClientSize();
         free(geometry);
+        qCDebug(lcFrame) << "check: client" << actual << "wanted" << wantedClientSize() << "corrections"
+                         << m_corrections;
         if (placementSettled(m_mapped, m_frameKnown, actual, wantedClientSize()) || m_corrections == MaxCorrections) {
             m_done = true;
             deleteLater();
@@ -227,6 +237,7 @@ private:
                       ? QRect(client - QPoint(frame.left(), frame.top()), placed.size())
                       : placed;
         m_frame = frame;
+        qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;
         m_window->setGeometry(clientRectFor(m_outer, frame));
     }
 
@@ -328,5 +339,6 @@ void FramePlacement::place(QSize extent)
     const QMargins assumed = frameExtents(m_connection, xcb_window_t(id), m_extentsAtom).value_or(QMargins());
     // Once the native window exists Qt moves the client, not the frame, until it knows the frame.
     m_window->setGeometry(clientRectFor(design.outerFor(assumed), assumed));
+    qCDebug(lcFrame) << "placed for frame" << assumed << "outer" << design.outerFor(assumed);
     new FrameWatcher(m_window, design, assumed, m_connection, m_extentsAtom);
 }
