@@ -14,7 +14,7 @@ runs=${1:-5}
 pattern=${2:-.}
 build=${QUIZ_BUILD_DIR:-build}
 
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
@@ -35,7 +35,8 @@ for run in $(seq 1 "$runs"); do
     else
         outcome=FAILED
     fi
-    failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (.*)$/\1/p' "$log" | sort -u | tr '\n' ' ')
+    # CTest's list of failures: "  12 - desktop_look (Failed)"; skips are no failures.
+    failed=$(sed -n 's/^[[:space:]]*[0-9]* - \([^ ]*\) (\(Failed\|Timeout\|Not Run\|Exception\|SEGFAULT\|Subprocess aborted\).*)$/\1/p' "$log" | sort -u | tr '\n' ' ')
     for test in $failed; do
         failures[$test]=$((${failures[$test]:-0} + 1))
         cp "$log" "$build/soak-run-$run.log"
