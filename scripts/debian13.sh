@@ -17,6 +17,7 @@
 # goes when the script ends. Needs root, or sudo.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
+cd "$project"
 root=${QUIZ_DEBIAN13_ROOT:-/var/cache/interfaces-quiz/debian13}
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -25,7 +26,7 @@ fi
 
 case "${1:-test}" in
 test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-debian13 ./test.sh) ;;
-bench) command=(env BENCH_BUILD_DIR=build-debian13 bash -c 'scripts/install-deps.sh && bench/run.sh') ;;
+bench) command=(env BENCH_BUILD_DIR=build-debian13 bash -c 'scripts/install-deps.sh --tests && bench/run.sh') ;;
 soak) command=(env QUIZ_BUILD_DIR=build-debian13 scripts/soak.sh "${@:2}") ;;
 *) command=("$@") ;;
 esac
@@ -37,17 +38,8 @@ if ! command -v mmdebstrap >/dev/null; then
 fi
 
 # This machine's Debian mirrors, as its apt sources name them.
-. /etc/os-release
-mapfile -t targets < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' | sort -u)
-mirror='' security=''
-for target in "${targets[@]}"; do
-    read -r uri release <<<"$target"
-    case "$release" in
-    "$VERSION_CODENAME") mirror=${mirror:-$uri} ;;
-    "$VERSION_CODENAME-security" | "$VERSION_CODENAME/updates") security=${security:-$uri} ;;
-    esac
-done
-mirror=${mirror:-http://deb.debian.org/debian/}
+read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
+[[ $security == - ]] && security=''
 sources=("deb ${mirror} trixie main" "deb ${mirror} trixie-updates main")
 [[ -n $security ]] && sources+=("deb ${security} trixie-security main")
 
@@ -83,7 +75,7 @@ mount -t tmpfs tmpfs "$root/run"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
          HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}")
-"${in_root[@]}" bash -c 'cd /src && scripts/install-deps.sh'
+"${in_root[@]}" bash -c 'cd /src && scripts/install-deps.sh --tests'
 unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up && cd /src && exec "$@"' bash "$@"
 INNER
 )

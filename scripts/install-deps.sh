@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of packages.txt that are not installed yet, on Debian 12 and
-# 13 alike. A name with {clang} in it follows the release's default clang: libclang-rt-{clang}-dev
+# Installs the Debian packages of the lists it is given that are not installed yet, on Debian
+# 12 and 13 alike:
+#   scripts/install-deps.sh            packages.txt, what building and running the quiz need
+#   scripts/install-deps.sh --tests    that and packages-test.txt, what the tests add
+# The first list comes without the packages' recommendations, which the quiz does not need;
+# the test tools come as Debian installs them, with theirs. A name with {clang} in it follows the release's default clang: libclang-rt-{clang}-dev
 # is libclang-rt-14-dev on Debian 12 and libclang-rt-19-dev on Debian 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,23 +37,37 @@ clang_major() {
     echo "${version%%.*}"
 }
 
-mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]//g' packages.txt)
-missing=()
-for pkg in "${wanted[@]}"; do
-    if [[ $pkg == *"{clang}"* ]]; then
-        major=$(clang_major)
-        [[ $major =~ ^[0-9]+$ ]] || { echo "Cannot tell the version of Debian's clang" >&2; exit 1; }
-        pkg=${pkg//"{clang}"/$major}
-    fi
-    status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-    [[ $status == "install ok installed" ]] || missing+=("$pkg")
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The packages of a list that are not installed, one a line.
+missing_of() {
+    local pkg major status
+    mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]//g' "$1")
+    for pkg in "${wanted[@]}"; do
+        if [[ $pkg == *"{clang}"* ]]; then
+            major=$(clang_major)
+            [[ $major =~ ^[0-9]+$ ]] || { echo "Cannot tell the version of Debian's clang" >&2; exit 1; }
+            pkg=${pkg//"{clang}"/$major}
+        fi
+        status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
+        [[ $status == "install ok installed" ]] || echo "$pkg"
+    done
+}
 
-echo "Installing: ${missing[*]}"
-if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
-    echo "Need root or sudo to install: ${missing[*]}" >&2
-    exit 1
+install() {
+    local list=$1
+    shift
+    local missing
+    mapfile -t missing < <(missing_of "$list")
+    [[ ${#missing[@]} -eq 0 ]] && return
+    echo "Installing: ${missing[*]}"
+    if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
+        echo "Need root or sudo to install: ${missing[*]}" >&2
+        exit 1
+    fi
+    update
+    "${sudo[@]}" apt-get install -y -q "$@" "${missing[@]}"
+}
+
+install packages.txt --no-install-recommends
+if [[ ${1:-} == --tests ]]; then
+    install packages-test.txt
 fi
-update
-"${sudo[@]}" apt-get install -y -q "${missing[@]}"

@@ -1,26 +1,32 @@
-"""The Debian package built from the tree: its metadata, its install, the installed program.
+"""The Debian package, built from the tree as Debian builds it and judged as Debian judges it.
 
-    test_package.py BUILD-DIR WM-DELETE APP-ID
+    test_package.py SOURCE-DIR WM-DELETE APP-ID
 
-Builds the package with cpack and checks its dependencies and contents; unpacks it into a
-scratch root and starts the program from there through PATH on Xvfb with openbox, closing it
-through a close request. As root it also installs the package with dpkg into a throw-away
-root, this machine's own seen through an overlay whose changes land in a scratch folder,
-and starts it from there: nothing is installed on the machine itself, and another installer
-at work on it holds no lock the test needs.
+Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
+and builds it with dpkg-buildpackage, build-time tests included, twice, in two folders at two
+times: the two must give the same bytes. Then
+lintian on the source and the binaries, hardening-check on the packaged binary, the
+package's contents; it unpacks the package into a scratch root and starts the program from
+there through PATH on Xvfb with openbox, closing it through a close request. As root it
+also installs the package with dpkg into a throw-away root, this machine's own seen through
+an overlay whose changes land in a scratch folder, and starts it from there: nothing is
+installed on the machine itself, and another installer at work on it holds no lock the test
+needs.
 """
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "desktop"))
 from sessions import XSession, main  # noqa: E402
 
-BUILD = os.path.abspath(sys.argv.pop(1))
+SOURCE = os.path.abspath(sys.argv.pop(1))
 WM_DELETE = sys.argv.pop(1)
 APP_ID = sys.argv.pop(1)
 
@@ -31,15 +37,23 @@ DESCRIPTION = """quiz on computer buses for informatics lessons
  photograph of a main board; "Проверить" adds a line with the score.
  Keyboard and screen-reader friendly. Licensed under the MIT licence."""
 
-# The lintian warnings the package may draw, each for a reason that holds for it.
-ALLOWED_LINTIAN = {
-    # Built by cpack, not by dpkg-buildpackage: the binary is built with the project's own
-    # flags (CMake's RelWithDebInfo), not with Debian's hardening flags (no _FORTIFY_SOURCE).
-    "hardening-no-fortify-functions",
-    # Made by cpack, there is no Debian source package; the copyright file is the project's
-    # MIT licence text rather than the machine-readable Debian format.
-    "copyright-without-copyright-notice",
-}
+# Qt's compiled translations start with these bytes: no copy of one belongs in the binary.
+QM_MAGIC = bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd")
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), check=True, capture_output=True, text=True, **kw).stdout
+
+
+def build_package(folder):
+    """The source package made from the tree and built in `folder`: its .changes file."""
+    env = dict(os.environ, DEB_BUILD_OPTIONS="")
+    done = subprocess.run([os.path.join(SOURCE, "scripts/build-package.sh"), folder], env=env,
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"building the package failed:\n{done.stdout[-6000:]}\n{done.stderr[-3000:]}")
+    (changes,) = glob.glob(os.path.join(folder, "*.changes"))
+    return changes
 
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
@@ -63,34 +77,66 @@ def in_throwaway_root(scratch, *command):
             scratch, *command]
 
 
-def run(*args, **kw):
-    return subprocess.run(list(args), check=True, capture_output=True, text=True, **kw).stdout
-
-
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        for old in glob.glob(os.path.join(BUILD, "interfaces-quiz_*.deb")):
-            os.remove(old)
-        run("cpack", "-G", "DEB", cwd=BUILD)
-        cls.deb = glob.glob(os.path.join(BUILD, "interfaces-quiz_*.deb"))[0]
+        cls.scratch = tempfile.mkdtemp(prefix="quiz-deb-")
+        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
+        first, second = (os.path.join(cls.scratch, name) for name in ("first", "second"))
+        os.makedirs(first)
+        os.makedirs(second)
+        cls.changes = build_package(first)
+        time.sleep(1)  # a later second on the clock, whatever a build might take from it
+        cls.again = build_package(second)
+        (cls.deb,) = glob.glob(os.path.join(first, "interfaces-quiz_*.deb"))
 
-    def test_dependencies_come_from_the_binary_and_add_the_fonts(self):
+    def debs(self, changes):
+        return sorted(glob.glob(os.path.join(os.path.dirname(changes), "*.deb")))
+
+    def test_two_builds_in_two_folders_give_the_same_bytes(self):
+        first, second = self.debs(self.changes), self.debs(self.again)
+        self.assertEqual([os.path.basename(d) for d in first], [os.path.basename(d) for d in second])
+        self.assertEqual(len(first), 2)  # the program and its debug symbols
+        for a, b in zip(first, second):
+            with open(a, "rb") as fa, open(b, "rb") as fb:
+                if fa.read() != fb.read():
+                    report = subprocess.run(["diffoscope", "--text", "-", a, b], capture_output=True, text=True).stdout
+                    self.fail(f"{os.path.basename(a)} differs between the builds:\n{report[:8000]}")
+
+    def test_hardened_with_every_protection_the_compiler_offers(self):
+        root = tempfile.mkdtemp(prefix="quiz-hardening-")
+        self.addCleanup(shutil.rmtree, root, ignore_errors=True)
+        run("dpkg-deb", "-x", self.deb, root)
+        report = subprocess.run(["hardening-check", os.path.join(root, "usr/bin/interfaces-quiz")],
+                                capture_output=True, text=True).stdout
+        protections = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
+                       "Read-only relocations", "Immediate binding"]
+        # A binary is marked for control-flow protection only where every object linked into
+        # it is, the compiler's own start files included: Debian 13's gcc has them marked,
+        # Debian 12's not, whatever the flags.
+        start_files = run("gcc", "-print-file-name=crtbeginS.o").strip()
+        if "x86 feature: IBT, SHSTK" in run("readelf", "-n", start_files):
+            protections.append("Control flow integrity")
+        else:
+            print(f"no control-flow protection to be had: {start_files} is not marked for it", file=sys.stderr)
+        for protection in protections:
+            self.assertRegex(report, rf"{protection}: yes", report)
+        # Stack clash protection shows only where a frame is large enough to need probes.
+        self.assertRegex(report, r"Stack clash protection: (yes|unknown, no -fstack-clash-protection instructions found)")
+
+    def test_dependencies_come_from_the_binary_and_add_the_fonts_and_qts_russian(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends")
-        for package in ("fonts-liberation", "libqt6widgets6", "libjpeg62-turbo", "libc6"):
+        for package in ("fonts-liberation", "qt6-translations-l10n", "libqt6widgets6", "libjpeg62-turbo", "libc6"):
             self.assertIn(package, depends)
 
     def test_description_is_as_written(self):
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
 
-    def test_lintian_finds_no_error_and_only_the_listed_warnings(self):
-        out = subprocess.run(["lintian", "--no-tag-display-limit", "--allow-root", self.deb],
-                             capture_output=True, text=True).stdout
-        tags = [line.split(":", 2) for line in out.splitlines() if line[:2] in ("E:", "W:")]
-        errors = [line for line in out.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [], out)
-        warnings = {rest.split()[0] for kind, _, rest in tags if kind == "W"}
-        self.assertLessEqual(warnings, ALLOWED_LINTIAN, out)
+    def test_lintian_finds_no_error_and_no_warning_in_source_or_binaries(self):
+        out = subprocess.run(["lintian", "--pedantic", "--display-info", "--no-tag-display-limit", "--allow-root",
+                              self.changes], capture_output=True, text=True).stdout
+        print("lintian:", out or "nothing", file=sys.stderr)  # the info and pedantic tags, for the record
+        self.assertEqual([line for line in out.splitlines() if line[:2] in ("E:", "W:")], [], out)
 
     def test_icons_are_the_32_pixel_one_enlarged_without_smoothing(self):
         from PIL import Image
@@ -113,8 +159,13 @@ class Package(unittest.TestCase):
         root = tempfile.mkdtemp(prefix="quiz-files-")
         self.addCleanup(shutil.rmtree, root, ignore_errors=True)
         run("dpkg-deb", "-x", self.deb, root)
-        self.assertIn("stripped", run("file", os.path.join(root, "usr/bin/interfaces-quiz")))
-        self.assertNotIn("not stripped", run("file", os.path.join(root, "usr/bin/interfaces-quiz")))
+        binary = os.path.join(root, "usr/bin/interfaces-quiz")
+        self.assertIn("stripped", run("file", binary))
+        self.assertNotIn("not stripped", run("file", binary))
+        with open(binary, "rb") as f:
+            self.assertNotIn(QM_MAGIC, f.read(), "a copy of a Qt translation in the binary")
+        with open(os.path.join(root, "usr/share/doc/interfaces-quiz/copyright")) as f:
+            self.assertTrue(f.read().startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"))
         page = run("man", "-l", os.path.join(root, "usr/share/man/man1/interfaces-quiz.1.gz"),
                    env=dict(os.environ, MANWIDTH="80", LANG="C.UTF-8"))
         for part in ("SYNOPSIS", "EXIT STATUS", "DISPLAY", "SIGTERM"):
@@ -129,6 +180,7 @@ class Package(unittest.TestCase):
                      f"./usr/share/icons/hicolor/256x256/apps/{APP_ID}.png",
                      "./usr/share/man/man1/interfaces-quiz.1.gz",
                      "./usr/share/doc/interfaces-quiz/changelog.gz",
+                     "./usr/share/doc/interfaces-quiz/changelog.Debian.gz",
                      "./usr/share/doc/interfaces-quiz/copyright"):
             self.assertIn(path, files)
 

@@ -1,6 +1,7 @@
 // Long single lines in the result box: kept byte for byte, wrapped, ordinary text still at
 // word boundaries. How long they take is measured in bench/bench_paste.cpp.
 #include "ResultBox.h"
+#include "Translation.h"
 #include "Unit1.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -21,6 +22,7 @@ private slots:
     void longLinesAreKeptAndWrapped();
     void wrapModeFollowsTheParagraph_data();
     void wrapModeFollowsTheParagraph();
+    void withoutTheTranslationQtsTextsStayEnglish();
     void contextMenuIsRussian();
 };
 
@@ -139,6 +141,12 @@ void TestResultBox::wrapModeFollowsTheParagraph()
     QCOMPARE(block.layout()->textOption().wrapMode(), mode);
     // Whatever the paragraph, the box's own default stays word-or-anywhere.
     QCOMPARE(document->defaultTextOption().wrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void TestResultBox::withoutTheTranslationQtsTextsStayEnglish()
+{
+    QVERIFY(!installQtRussian(QDir::temp().filePath(QStringLiteral("no-such-folder"))));
+    QCOMPARE(QCoreApplication::translate("QWidgetTextControl", "&Copy"), QStringLiteral("&Copy"));
 }
 
 void TestResultBox::contextMenuIsRussian()

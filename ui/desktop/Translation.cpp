@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace {
@@ -31,15 +32,18 @@ void installQtRussianOnFirstMenu()
     app->installEventFilter(new FirstMenuFilter(app));
 }
 
-void installQtRussian()
+bool installQtRussian(const QString &folder)
 {
     static bool installed = false;
     if (installed)
-        return;
-    installed = true;
+        return true;
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QStringLiteral(":/translations/qtbase_ru.qm")))
-        QCoreApplication::installTranslator(translator);
-    else
+    if (!translator->load(QStringLiteral("qtbase_ru"),
+                          folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder)) {
         delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    installed = true;
+    return true;
 }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Makes the Debian source package from the tree and builds it as Debian builds it, in OUTDIR:
+# the upstream tarball (the tree as git knows it, without debian/), the tree with debian/
+# beside it, then `dpkg-buildpackage -us -uc`: the source package, the program's package and
+# its debug symbols. DEB_BUILD_OPTIONS is passed on (nocheck leaves the build-time tests out).
+#
+#   scripts/build-package.sh OUTDIR
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+out=$(realpath -m "$1")
+upstream=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
+upstream=${upstream%-*}
+top=interfaces-quiz-$upstream
+
+rm -rf "${out:?}/$top"
+mkdir -p "$out/$top"
+# Tracked files and new ones that are not ignored; a file deleted but not yet committed is left out.
+(cd "$project" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -f $file ]] && printf '%s\0' "$file"; done |
+    xargs -0 cp --parents -p -t "$out/$top")
+tar -C "$out" --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --exclude="$top/debian" \
+    -cJf "$out/interfaces-quiz_$upstream.orig.tar.xz" "$top"
+cd "$out/$top"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM dpkg-buildpackage -us -uc

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Judges the Debian package as Debian's QA does, on one release, each in a throw-away root:
+# piuparts (install, remove, purge in a clean root) and autopkgtest (debian/tests, run on the
+# installed package in a testbed that autopkgtest-virt-unshare unpacks from a root tarball).
+#
+#   scripts/debian-qa.sh bookworm|trixie
+#
+# The package is built for that release: on this machine where it runs that release, else in
+# the Debian 13 root (scripts/debian13.sh). The base root of each release is made with
+# mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
+# the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+cd "$project"
+release=${1:?usage: scripts/debian-qa.sh bookworm|trixie}
+cache=${QUIZ_QA_CACHE:-/var/cache/interfaces-quiz}
+
+if [[ $(id -u) -ne 0 ]]; then
+    exec sudo --preserve-env=QUIZ_QA_CACHE,CI "$0" "$@"
+fi
+export DEBIAN_FRONTEND=noninteractive
+missing=()
+for tool in mmdebstrap:mmdebstrap piuparts:piuparts autopkgtest:autopkgtest; do
+    command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
+sources=("deb ${mirror} ${release} main" "deb ${mirror} ${release}-updates main")
+[[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The packages, built for the release.
+. /etc/os-release
+if [[ $VERSION_CODENAME == "$release" ]]; then
+    DEB_BUILD_OPTIONS=nocheck scripts/build-package.sh "$work/build" >"$work/build.log" 2>&1 ||
+        { tail -50 "$work/build.log"; exit 1; }
+    debs=("$work"/build/*.deb)
+elif [[ $release == trixie ]]; then
+    mkdir -p "$project/build-debian13"
+    rm -rf "$project/build-debian13/package"
+    scripts/debian13.sh env DEB_BUILD_OPTIONS=nocheck scripts/build-package.sh build-debian13/package \
+        >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; exit 1; }
+    debs=("$project"/build-debian13/package/*.deb)
+else
+    echo "Can build for $VERSION_CODENAME and trixie only, not $release" >&2
+    exit 1
+fi
+program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
+
+# The release's base root, as a tarball both tools take.
+base=$cache/$release-base.tar.gz
+if [[ ! -s $base ]]; then
+    echo "Making a $release base root in $base from $mirror"
+    mkdir -p "$cache"
+    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$release" "$cache/$release-base.new.tar.gz" "${sources[@]}"
+    mv "$cache/$release-base.new.tar.gz" "$base"
+fi
+
+echo "== piuparts on $release"
+# Debian 12's piuparts does not know the file Debian 13's debconf leaves.
+piuparts --basetgz "$base" --distribution "$release" --mirror "$mirror main" \
+    --no-eatmydata -i /var/cache/debconf/tmp.ci/ --warn-on-leftovers-after-purge \
+    "$program" >"$work/piuparts.log" 2>&1 || { tail -60 "$work/piuparts.log"; exit 1; }
+tail -1 "$work/piuparts.log"
+
+echo "== autopkgtest on $release"
+autopkgtest --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
+    unshare --release "$release" --tarball "$base"
