@@ -3,10 +3,12 @@
 # piuparts (install, remove, purge in a clean root) and autopkgtest (debian/tests, run on the
 # installed package in a testbed that autopkgtest-virt-unshare unpacks from a root tarball).
 #
-#   scripts/debian-qa.sh bookworm|trixie
+#   scripts/debian-qa.sh bookworm|trixie [DEB-DIR]
 #
-# The package is built for that release: on this machine where it runs that release, else in
-# the Debian 13 root (scripts/debian13.sh). The base root of each release is made with
+# The packages are those in DEB-DIR where it is given (the suite keeps its build in
+# build/package, the Debian 13 run in build-debian13/package); else they are built for that
+# release: on this machine where it runs that release, else in the Debian 13 root
+# (scripts/debian13.sh). The base root of each release is made with
 # mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
 # the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
 set -euo pipefail
@@ -20,7 +22,7 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 missing=()
-for tool in mmdebstrap:mmdebstrap piuparts:piuparts autopkgtest:autopkgtest; do
+for tool in mmdebstrap:mmdebstrap piuparts:piuparts autopkgtest:autopkgtest newuidmap:uidmap; do
     command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -37,7 +39,10 @@ trap 'rm -rf "$work"' EXIT
 
 # The packages, built for the release.
 . /etc/os-release
-if [[ $VERSION_CODENAME == "$release" ]]; then
+if [[ -n ${2:-} ]]; then
+    debs=("$2"/*.deb)
+    [[ -e ${debs[0]} ]] || { echo "No package in $2" >&2; exit 1; }
+elif [[ $VERSION_CODENAME == "$release" ]]; then
     DEB_BUILD_OPTIONS=nocheck scripts/build-package.sh "$work/build" >"$work/build.log" 2>&1 ||
         { tail -50 "$work/build.log"; exit 1; }
     debs=("$work"/build/*.deb)
@@ -70,5 +75,16 @@ piuparts --basetgz "$base" --distribution "$release" --mirror "$mirror main" \
 tail -1 "$work/piuparts.log"
 
 echo "== autopkgtest on $release"
-autopkgtest --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
+# autopkgtest-virt-unshare maps the testbed's users to subordinate ids of root's, which
+# /etc/subuid and /etc/subgid may not give: they are given for this run alone, in a mount
+# namespace where /etc is an overlay, and the machine's own files stay as they are.
+mkdir -p "$work/etc-upper" "$work/etc-work"
+unshare --mount --propagation private -- bash -c '
+    set -e
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/etc-upper,workdir=$1/etc-work" /etc
+    echo "root:1000000:65536" > /etc/subuid
+    echo "root:1000000:65536" > /etc/subgid
+    shift
+    exec "$@"' bash "$work" \
+    autopkgtest --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
     unshare --release "$release" --tarball "$base"

@@ -1,6 +1,6 @@
 """The Debian package, built from the tree as Debian builds it and judged as Debian judges it.
 
-    test_package.py SOURCE-DIR WM-DELETE APP-ID
+    test_package.py SOURCE-DIR WM-DELETE APP-ID OUT-DIR
 
 Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
 and builds it with dpkg-buildpackage, build-time tests included, twice, in two folders at two
@@ -29,6 +29,7 @@ from sessions import XSession, main  # noqa: E402
 SOURCE = os.path.abspath(sys.argv.pop(1))
 WM_DELETE = sys.argv.pop(1)
 APP_ID = sys.argv.pop(1)
+OUT = os.path.abspath(sys.argv.pop(1))  # where the first build is kept, for scripts/debian-qa.sh
 
 
 # What the package's description says, as apt show and the package managers give it.
@@ -82,7 +83,8 @@ class Package(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="quiz-deb-")
         cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        first, second = (os.path.join(cls.scratch, name) for name in ("first", "second"))
+        shutil.rmtree(OUT, ignore_errors=True)
+        first, second = OUT, os.path.join(cls.scratch, "second")
         os.makedirs(first)
         os.makedirs(second)
         cls.changes = build_package(first)
