@@ -86,5 +86,5 @@ unshare --mount --propagation private -- bash -c '
     echo "root:1000000:65536" > /etc/subgid
     shift
     exec "$@"' bash "$work" \
-    autopkgtest --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
+    autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
     unshare --release "$release" --tarball "$base"
