@@ -43,7 +43,11 @@ QM_MAGIC = bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd")
 
 
 def run(*args, **kw):
-    return subprocess.run(list(args), check=True, capture_output=True, text=True, **kw).stdout
+    done = subprocess.run(list(args), capture_output=True, text=True, **kw)
+    if done.returncode != 0:
+        raise AssertionError(f"{' '.join(args)[:300]} ended with {done.returncode}:\n"
+                             f"{done.stdout[-2000:]}\n{done.stderr[-3000:]}")
+    return done.stdout
 
 
 def build_package(folder):
@@ -207,8 +211,13 @@ class Package(unittest.TestCase):
         on_the_machine = os.path.exists("/usr/bin/interfaces-quiz")
         scratch = tempfile.mkdtemp(prefix="quiz-root-", dir="/dev/shm")
         self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        # Under /tmp, which the throw-away root shares: the build folder may be a mount of
+        # its own (as in the Debian 13 root), which the overlay of / does not show.
+        shared = tempfile.mkdtemp(prefix="quiz-deb-")
+        self.addCleanup(shutil.rmtree, shared, ignore_errors=True)
+        deb = shutil.copy(self.deb, shared)
         # dpkg checks that the package's dependencies are installed, as apt would fetch them.
-        run(*in_throwaway_root(scratch, "dpkg", "-i", self.deb),
+        run(*in_throwaway_root(scratch, "dpkg", "-i", deb),
             env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
         with XSession() as x:
             # From PATH inside that root, once its installed files are as a desktop reads them.
