@@ -118,13 +118,14 @@ class Package(unittest.TestCase):
         protections = ["Position Independent Executable", "Stack protected", "Fortify Source functions",
                        "Read-only relocations", "Immediate binding"]
         # A binary is marked for control-flow protection only where every object linked into
-        # it is, the compiler's own start files included: Debian 13's gcc has them marked,
-        # Debian 12's not, whatever the flags.
-        start_files = run("gcc", "-print-file-name=crtbeginS.o").strip()
-        if "x86 feature: IBT, SHSTK" in run("readelf", "-n", start_files):
-            protections.append("Control flow integrity")
+        # it is, the C library's and the compiler's start files included: Debian 12's glibc
+        # has them unmarked, whatever the flags.
+        unmarked = [f for f in ("Scrt1.o", "crti.o", "crtn.o", "crtbeginS.o", "crtendS.o")
+                    if "x86 feature: IBT, SHSTK" not in run("readelf", "-n", run("gcc", f"-print-file-name={f}").strip())]
+        if unmarked:
+            print(f"no control-flow protection to be had: {', '.join(unmarked)} unmarked", file=sys.stderr)
         else:
-            print(f"no control-flow protection to be had: {start_files} is not marked for it", file=sys.stderr)
+            protections.append("Control flow integrity")
         for protection in protections:
             self.assertRegex(report, rf"{protection}: yes", report)
         # Stack clash protection shows only where a frame is large enough to need probes.
