@@ -72,7 +72,7 @@ echo "== piuparts on $release"
 piuparts --basetgz "$base" --distribution "$release" --mirror "$mirror main" \
     --no-eatmydata -i /var/cache/debconf/tmp.ci/ --warn-on-leftovers-after-purge \
     "$program" >"$work/piuparts.log" 2>&1 || { tail -60 "$work/piuparts.log"; exit 1; }
-tail -1 "$work/piuparts.log"
+grep -E "PASS:|INFO: piuparts run ends" "$work/piuparts.log" | tail -3
 
 echo "== autopkgtest on $release"
 # autopkgtest-virt-unshare maps the testbed's users to subordinate ids of root's, which
