@@ -63,11 +63,16 @@ def build_package(folder):
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
 # to UPPER (on /dev/shm, a file system of its own, so that no layer holds another); then the
-# command, chrooted there. The namespace and its mounts end with the command.
+# command, chrooted there. The namespace and its mounts end with the command. Its mounts stand
+# below the scratch folder made a private mount of its own, so that none shows outside,
+# whether the machine's mounts are shared or, in a chroot such as the Debian 13 root, / is
+# no mount point at all (where unshare cannot make the root's propagation private).
 OVERLAY_ROOT = r"""
 set -euo pipefail
 scratch=$1
 shift
+mount --bind "$scratch" "$scratch"
+mount --make-rprivate "$scratch"
 mkdir -p "$scratch/upper" "$scratch/work" "$scratch/root"
 mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
 mount --rbind /proc "$scratch/root/proc"
@@ -78,7 +83,7 @@ exec chroot "$scratch/root" "$@"
 
 
 def in_throwaway_root(scratch, *command):
-    return ["unshare", "--mount", "--propagation", "private", "--", "bash", "-c", OVERLAY_ROOT, "bash",
+    return ["unshare", "--mount", "--propagation", "unchanged", "--", "bash", "-c", OVERLAY_ROOT, "bash",
             scratch, *command]
 
 
