@@ -396,11 +396,29 @@ def session_free_env():
             if not k.startswith(("QT_", "XDG_SESSION", "WAYLAND", "SESSION_MANAGER", "DISPLAY", "XAUTHORITY"))}
 
 
-class MutterSession(XSession):
+class XwaylandSession(XSession):
+    """A Wayland compositor run headless with Xwayland: the quiz runs on its X display, with
+    the environment the compositor gives its session. `compositor` is its process, stopped
+    with everything it started."""
+
     def __init__(self, size=(1600, 1200)):
         super().__init__(window_manager=True, size=size)
         self.extra_env = {}
+        self.compositor = None
 
+    def close(self):
+        if self.compositor:
+            stop_group(self.compositor)
+        super().close()
+
+    def env(self, **extra):
+        return super().env(**{**self.extra_env, **extra})
+
+    def launch(self, binary, *args, preexec_fn=None, **env):
+        return XwaylandQuiz(self, binary, env, args, preexec_fn)
+
+
+class MutterSession(XwaylandSession):
     def start(self):
         os.chmod(self.tmp, 0o700)
         log_path = os.path.join(self.tmp, "mutter.log")
@@ -412,7 +430,7 @@ class MutterSession(XSession):
                  "--sm-disable"],
                 env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         self.procs.append(proc)
-        self.mutter = proc
+        self.compositor = proc
 
         def announced():
             """Mutter's X displays (public, then for session services), its Wayland socket and
@@ -443,18 +461,6 @@ class MutterSession(XSession):
         self.display = wait_for(own_display, timeout=30, interval=0.2, what="mutter's Xwayland")
         wait_until_framing(self.env(), "mutter on its Xwayland display", proc)
 
-    def close(self):
-        if getattr(self, "mutter", None):
-            stop_group(self.mutter)  # and the command it started
-        super().close()
-
-    def env(self, **extra):
-        return super().env(**{**self.extra_env, **extra})
-
-    def launch(self, binary, *args, preexec_fn=None, **env):
-        return XwaylandQuiz(self, binary, env, args, preexec_fn)
-
-
 class XwaylandQuiz(Quiz):
     def painted(self, x=50, y=400):
         # Xwayland's root window holds no picture of its windows: read the window's own.
@@ -463,13 +469,9 @@ class XwaylandQuiz(Quiz):
         return len(raw) == 3 and sum(raw) > 0
 
 
-class KwinWaylandSession(XSession):
+class KwinWaylandSession(XwaylandSession):
     """KDE Plasma 6's compositor on Wayland, headless (a virtual output), with Xwayland: the
     default of Debian 13's KDE. The X display it gives its session is the quiz's."""
-
-    def __init__(self, size=(1600, 1200)):
-        super().__init__(window_manager=True, size=size)
-        self.extra_env = {}
 
     def start(self):
         os.chmod(self.tmp, 0o700)
@@ -483,7 +485,7 @@ class KwinWaylandSession(XSession):
                  "--width", str(self.size[0]), "--height", str(self.size[1]), "--exit-with-session", session],
                 env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, cwd=self.tmp)
         self.procs.append(proc)
-        self.kwin = proc
+        self.compositor = proc
 
         def announced():
             if proc.poll() is not None:
@@ -500,18 +502,6 @@ class KwinWaylandSession(XSession):
         if len(values) > 1:
             self.extra_env["XAUTHORITY"] = values[1]
         wait_until_framing(self.env(), "kwin_wayland on its Xwayland display", proc)
-
-    def close(self):
-        if getattr(self, "kwin", None):
-            stop_group(self.kwin)
-        super().close()
-
-    def env(self, **extra):
-        return super().env(**{**self.extra_env, **extra})
-
-    def launch(self, binary, *args, preexec_fn=None, **env):
-        return XwaylandQuiz(self, binary, env, args, preexec_fn)
-
 
 class WestonSession(Managed):
     """A Wayland display alone: weston's headless backend, no X server."""

@@ -15,7 +15,6 @@ needs.
 """
 import glob
 import os
-import re
 import shutil
 import subprocess
 import sys
