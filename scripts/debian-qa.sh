@@ -4,6 +4,7 @@
 # installed package in a testbed that autopkgtest-virt-unshare unpacks from a root tarball).
 #
 #   scripts/debian-qa.sh bookworm|trixie [DEB-DIR]
+#   scripts/debian-qa.sh base bookworm|trixie     only makes the release's base root
 #
 # The packages are those in DEB-DIR where it is given (the suite keeps its build in
 # build/package, the Debian 13 run in build-debian13/package); else they are built for that
@@ -14,7 +15,12 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
-release=${1:?usage: scripts/debian-qa.sh bookworm|trixie}
+base_only=0
+if [[ ${1:-} == base ]]; then
+    base_only=1
+    shift
+fi
+release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie [DEB-DIR]}
 cache=${QUIZ_QA_CACHE:-/var/cache/interfaces-quiz}
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -33,6 +39,16 @@ fi
 read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
 sources=("deb ${mirror} ${release} main" "deb ${mirror} ${release}-updates main")
 [[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+
+# The release's base root, as a tarball both tools take.
+base=$cache/$release-base.tar.gz
+if [[ ! -s $base ]]; then
+    echo "Making a $release base root in $base from $mirror"
+    mkdir -p "$cache"
+    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$release" "$cache/$release-base.new.tar.gz" "${sources[@]}"
+    mv "$cache/$release-base.new.tar.gz" "$base"
+fi
+[[ $base_only == 1 ]] && exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,14 +74,6 @@ else
 fi
 program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
 
-# The release's base root, as a tarball both tools take.
-base=$cache/$release-base.tar.gz
-if [[ ! -s $base ]]; then
-    echo "Making a $release base root in $base from $mirror"
-    mkdir -p "$cache"
-    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$release" "$cache/$release-base.new.tar.gz" "${sources[@]}"
-    mv "$cache/$release-base.new.tar.gz" "$base"
-fi
 
 echo "== piuparts on $release"
 # Debian 12's piuparts does not know the file Debian 13's debconf leaves.

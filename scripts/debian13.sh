@@ -5,6 +5,7 @@
 #
 #   scripts/debian13.sh          the normal suite (QUIZ_QUICK=1 ./test.sh), built in build-debian13/
 #   scripts/debian13.sh bench    bench/run.sh, built in build-debian13/
+#   scripts/debian13.sh prepare  only makes the root and installs the test packages in it
 #   scripts/debian13.sh soak [N] scripts/soak.sh N, built in build-debian13/
 #   scripts/debian13.sh CMD ...  any command, from the project's folder inside the root
 #
@@ -26,6 +27,7 @@ fi
 
 case "${1:-test}" in
 test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-debian13 ./test.sh) ;;
+prepare) command=(true) ;;
 bench) command=(env BENCH_BUILD_DIR=build-debian13 bash -c 'scripts/install-deps.sh --tests && bench/run.sh') ;;
 soak) command=(env QUIZ_BUILD_DIR=build-debian13 scripts/soak.sh "${@:2}") ;;
 *) command=("$@") ;;

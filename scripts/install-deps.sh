@@ -64,7 +64,10 @@ install() {
         exit 1
     fi
     update
-    "${sudo[@]}" apt-get install -y -q "$@" "${missing[@]}"
+    # A CI machine lives for one run: dpkg need not sync every file it unpacks there.
+    local unsafe=()
+    [[ ${CI:-} == true ]] && unsafe=(-o Dpkg::Options::=--force-unsafe-io)
+    "${sudo[@]}" apt-get install -y -q "${unsafe[@]}" "$@" "${missing[@]}"
 }
 
 install packages.txt --no-install-recommends
