@@ -3,8 +3,9 @@
     test_package.py SOURCE-DIR WM-DELETE APP-ID OUT-DIR
 
 Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
-and builds it with dpkg-buildpackage, build-time tests included, twice, in two folders at two
-times: the two must give the same bytes. Then
+and builds it with dpkg-buildpackage twice: once with the build-time tests, once without
+them and otherwise varied as Debian varies its second build, in another folder at a later
+time. The two must give the same bytes. Then
 lintian on the source and the binaries, hardening-check on the packaged binary, the
 package's contents; it unpacks the package into a scratch root and starts the program from
 there through PATH on Xvfb with openbox, closing it through a close request. As root it
@@ -49,15 +50,27 @@ def run(*args, **kw):
     return done.stdout
 
 
-def build_package(folder):
-    """The source package made from the tree and built in `folder`: its .changes file."""
-    env = dict(os.environ, DEB_BUILD_OPTIONS="")
+def build_package(folder, variation=None):
+    """The source package made from the tree and built in `folder`: its .changes file.
+    `variation` changes the build's environment: a dict of variables, plus "umask"."""
+    variation = dict(variation or {})
+    mask = variation.pop("umask", 0o022)
+    env = dict(os.environ, **variation)
     done = subprocess.run([os.path.join(SOURCE, "scripts/build-package.sh"), folder], env=env,
-                          capture_output=True, text=True)
+                          capture_output=True, text=True, umask=mask)
     if done.returncode != 0:
         raise AssertionError(f"building the package failed:\n{done.stdout[-6000:]}\n{done.stderr[-3000:]}")
     (changes,) = glob.glob(os.path.join(folder, "*.changes"))
     return changes
+
+
+# The second build differs from the first where Debian's own reproducibility tests make
+# theirs differ: without the build-time tests (nocheck), another number of jobs, another
+# time zone, home, PATH and umask; and in another folder, a later second.
+FIRST = {"DEB_BUILD_OPTIONS": f"parallel={os.cpu_count()}", "TZ": "Etc/GMT+12"}
+SECOND = {"DEB_BUILD_OPTIONS": f"nocheck parallel={os.cpu_count() + 1}", "TZ": "Etc/GMT-14",
+          "HOME": "/nonexistent/second-build", "PATH": os.environ["PATH"] + ":/i/capture/the/path",
+          "umask": 0o002}
 
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
@@ -95,9 +108,9 @@ class Package(unittest.TestCase):
         first, second = OUT, os.path.join(cls.scratch, "second")
         os.makedirs(first)
         os.makedirs(second)
-        cls.changes = build_package(first)
+        cls.changes = build_package(first, FIRST)
         time.sleep(1)  # a later second on the clock, whatever a build might take from it
-        cls.again = build_package(second)
+        cls.again = build_package(second, SECOND)
         (cls.deb,) = glob.glob(os.path.join(first, "interfaces-quiz_*.deb"))
 
     def debs(self, changes):
