@@ -3,9 +3,11 @@
 # 12 and 13 alike:
 #   scripts/install-deps.sh            packages.txt, what building and running the quiz need
 #   scripts/install-deps.sh --tests    that and packages-test.txt, what the tests add
-# The first list comes without the packages' recommendations, which the quiz does not need;
-# the test tools come as Debian installs them, with theirs. A name with {clang} in it follows the release's default clang: libclang-rt-{clang}-dev
-# is libclang-rt-14-dev on Debian 12 and libclang-rt-19-dev on Debian 13.
+# Both come without the packages' recommendations, as a Debian build machine installs what a
+# build needs: those of the test tools (the Plasma desktop for KDE's window manager, the
+# hundred tools diffoscope can compare with) would be a gigabyte more; the few the tests
+# use are in the list by name. A name with {clang} in it follows the release's default clang:
+# libclang-rt-{clang}-dev is libclang-rt-14-dev on Debian 12 and libclang-rt-19-dev on 13.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -72,5 +74,5 @@ install() {
 
 install packages.txt --no-install-recommends
 if [[ ${1:-} == --tests ]]; then
-    install packages-test.txt
+    install packages-test.txt --no-install-recommends
 fi
