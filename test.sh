@@ -23,34 +23,42 @@ quick=${QUIZ_QUICK:-0}
 
 releases=("$VERSION_CODENAME")
 [[ $VERSION_CODENAME != trixie ]] && releases+=(trixie)
-roots=''
-if [[ $quick != 1 ]]; then
-    # The roots the last steps need, made in the background; this run waits for them (and
-    # shows their log) before those steps, or before it ends, whichever comes first.
-    # The scripts below ask sudo for root where they are not run as root: ask once, here.
-    [[ $(id -u) -ne 0 ]] && sudo -v
-    mkdir -p "$build"
-    roots_log=$build/roots.log
-    (
-        set -e
-        [[ $VERSION_CODENAME != trixie ]] && scripts/debian13.sh prepare
-        for release in "${releases[@]}"; do
-            scripts/debian-qa.sh base "$release"
-        done
-    ) >"$roots_log" 2>&1 &
-    roots=$!
-    trap '[[ -n $roots ]] && { echo "Waiting for the roots being made (log: $roots_log)"; wait "$roots" || true; }' EXIT
-fi
-wait_for_roots() {
-    local status=0
-    wait "$roots" || status=$?
-    roots=''
+# Jobs that run beside the suites, each with its log; the run waits for them (and shows the
+# log of one that failed) before it ends, however it ends.
+declare -A job_pid=() job_log=()
+start_job() {
+    local name=$1 log=$2
+    shift 2
+    "$@" >"$log" 2>&1 &
+    job_pid[$name]=$!
+    job_log[$name]=$log
+}
+wait_for() {
+    local name=$1 status=0
+    wait "${job_pid[$name]}" || status=$?
+    unset "job_pid[$name]"
     if [[ $status -ne 0 ]]; then
-        cat "$roots_log"
-        echo "Making the Debian 13 root or a base root failed (status $status)" >&2
+        cat "${job_log[$name]}"
+        echo "$name failed (status $status); its log: ${job_log[$name]}" >&2
         exit 1
     fi
 }
+trap 'for name in "${!job_pid[@]}"; do echo "Waiting for $name (log: ${job_log[$name]})"; wait "${job_pid[$name]}" || true; done' EXIT
+
+if [[ $quick != 1 ]]; then
+    # The scripts below ask sudo for root where they are not run as root: ask once, here.
+    [[ $(id -u) -ne 0 ]] && sudo -v
+    mkdir -p "$build"
+    # The roots the last steps need are made while the suites here run: they download, the
+    # suites compute.
+    make_roots() {
+        [[ $VERSION_CODENAME == trixie ]] || scripts/debian13.sh prepare
+        for release in "${releases[@]}"; do
+            scripts/debian-qa.sh base "$release"
+        done
+    }
+    start_job roots "$build/roots.log" make_roots
+fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$jobs"
@@ -67,11 +75,14 @@ cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FU
 cmake --build "$build-fuzz" -j "$jobs"
 ctest --test-dir "$build-fuzz" --output-on-failure
 
-wait_for_roots
+wait_for roots
 if [[ $VERSION_CODENAME != trixie ]]; then
+    # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
+    start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
     scripts/debian13.sh test
-fi
-scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
-if [[ $VERSION_CODENAME != trixie ]]; then
+    wait_for "QA on $VERSION_CODENAME"
+    cat "$build/qa.log"
     scripts/debian-qa.sh trixie build-debian13/package
+else
+    scripts/debian-qa.sh trixie "$build/package"
 fi
