@@ -74,7 +74,6 @@ else
 fi
 program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
 
-
 echo "== piuparts on $release"
 # Debian 12's piuparts does not know the file Debian 13's debconf leaves.
 piuparts --basetgz "$base" --distribution "$release" --mirror "$mirror main" \
