@@ -46,7 +46,7 @@ def run(*args, **kw):
     done = subprocess.run(list(args), capture_output=True, text=True, **kw)
     if done.returncode != 0:
         raise AssertionError(f"{' '.join(args)[:300]} ended with {done.returncode}:\n"
-                             f"{done.stdout[-2000:]}\n{done.stderr[-3000:]}")
+                             f"{done.stdout[-6000:]}\n{done.stderr[-3000:]}")
     return done.stdout
 
 
@@ -55,11 +55,7 @@ def build_package(folder, variation=None):
     `variation` changes the build's environment: a dict of variables, plus "umask"."""
     variation = dict(variation or {})
     mask = variation.pop("umask", 0o022)
-    env = dict(os.environ, **variation)
-    done = subprocess.run([os.path.join(SOURCE, "scripts/build-package.sh"), folder], env=env,
-                          capture_output=True, text=True, umask=mask)
-    if done.returncode != 0:
-        raise AssertionError(f"building the package failed:\n{done.stdout[-6000:]}\n{done.stderr[-3000:]}")
+    run(os.path.join(SOURCE, "scripts/build-package.sh"), folder, env=dict(os.environ, **variation), umask=mask)
     (changes,) = glob.glob(os.path.join(folder, "*.changes"))
     return changes
 
