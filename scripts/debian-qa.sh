@@ -15,6 +15,8 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
+# Kept for sudo's re-run below, which must see the same arguments as this one.
+args=("$@")
 base_only=0
 if [[ ${1:-} == base ]]; then
     base_only=1
@@ -24,7 +26,7 @@ release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie [DEB-DIR]}
 cache=${QUIZ_QA_CACHE:-/var/cache/interfaces-quiz}
 
 if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_QA_CACHE,CI "$0" "$@"
+    exec sudo --preserve-env=QUIZ_QA_CACHE,CI "$0" "${args[@]}"
 fi
 export DEBIAN_FRONTEND=noninteractive
 missing=()
