@@ -39,26 +39,29 @@ clang_major() {
     echo "${version%%.*}"
 }
 
-# The packages of a list that are not installed, one a line.
+# The packages of a list that are not installed, into the caller's array missing. It runs in
+# this shell, not in a process substitution, where its exit would end only the substitution.
 missing_of() {
-    local pkg major status
-    mapfile -t wanted < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]//g' "$1")
-    for pkg in "${wanted[@]}"; do
+    local names pkg major status
+    names=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' -e 's/[[:space:]]//g' "$1") || exit 1
+    missing=()
+    while read -r pkg; do
+        [[ -n $pkg ]] || continue
         if [[ $pkg == *"{clang}"* ]]; then
             major=$(clang_major)
             [[ $major =~ ^[0-9]+$ ]] || { echo "Cannot tell the version of Debian's clang" >&2; exit 1; }
             pkg=${pkg//"{clang}"/$major}
         fi
         status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
-        [[ $status == "install ok installed" ]] || echo "$pkg"
-    done
+        [[ $status == "install ok installed" ]] || missing+=("$pkg")
+    done <<<"$names"
 }
 
 install() {
     local list=$1
     shift
     local missing
-    mapfile -t missing < <(missing_of "$list")
+    missing_of "$list"
     [[ ${#missing[@]} -eq 0 ]] && return
     echo "Installing: ${missing[*]}"
     if [[ ${#sudo[@]} -gt 0 ]] && ! command -v sudo >/dev/null; then
