@@ -8,12 +8,13 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+#include "xcb_helpers.h"
 
 static double now_ms(void)
 {
@@ -22,33 +23,15 @@ static double now_ms(void)
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-static xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    free(r);
-    return a;
-}
-
-static uint32_t cardinal(xcb_connection_t *c, xcb_window_t w, xcb_atom_t prop)
-{
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, w, prop, XCB_ATOM_CARDINAL, 0, 1), NULL);
-    uint32_t v = (r && xcb_get_property_value_length(r) == 4) ? *(uint32_t *)xcb_get_property_value(r) : 0;
-    free(r);
-    return v;
-}
-
 static xcb_window_t find_window(xcb_connection_t *c, xcb_window_t root, xcb_atom_t list, xcb_atom_t pid_atom, pid_t pid)
 {
     xcb_window_t found = 0;
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1024), NULL);
+    xcb_get_property_reply_t *r = get_property(c, root, list, XCB_ATOM_WINDOW, 1024);
     if (r) {
         const xcb_window_t *w = xcb_get_property_value(r);
         int n = xcb_get_property_value_length(r) / 4;
         for (int i = 0; i < n && !found; ++i)
-            if (cardinal(c, w[i], pid_atom) == (uint32_t)pid)
+            if (cardinal_property(c, w[i], pid_atom) == (uint32_t)pid)
                 found = w[i];
     }
     free(r);
@@ -84,7 +67,7 @@ int main(int argc, char **argv)
     if (xcb_connection_has_error(c))
         return 1;
     xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_atom_t list = atom(c, "_NET_CLIENT_LIST"), pid_atom = atom(c, "_NET_WM_PID");
+    xcb_atom_t list = intern_atom(c, "_NET_CLIENT_LIST"), pid_atom = intern_atom(c, "_NET_WM_PID");
 
     const double start = now_ms();
     pid_t pid = fork();
@@ -105,14 +88,7 @@ int main(int argc, char **argv)
     }
     const double shown = now_ms() - start;
 
-    xcb_client_message_event_t e;
-    memset(&e, 0, sizeof e);
-    e.response_type = XCB_CLIENT_MESSAGE;
-    e.format = 32;
-    e.window = w;
-    e.type = atom(c, "WM_PROTOCOLS");
-    e.data.data32[0] = atom(c, "WM_DELETE_WINDOW");
-    free(xcb_request_check(c, xcb_send_event_checked(c, 0, w, XCB_EVENT_MASK_NO_EVENT, (const char *)&e)));
+    free(send_delete_window(c, w));
 
     int status = 0;
     struct rusage usage;

@@ -7,41 +7,10 @@
  */
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <time.h>
 #include <xcb/xcb.h>
 
-static xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, (uint16_t)strlen(name), name), NULL);
-    xcb_atom_t a = r ? r->atom : XCB_ATOM_NONE;
-    free(r);
-    return a;
-}
-
-/* The property's length in 32-bit units (or bytes), -1 where it is not set. */
-static int property_length(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
-{
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_ANY, 0, 1024), NULL);
-    int length = r && r->type != XCB_ATOM_NONE ? xcb_get_property_value_length(r) : -1;
-    free(r);
-    return length;
-}
-
-static int lists(xcb_connection_t *c, xcb_window_t root, xcb_atom_t supported, xcb_atom_t wanted)
-{
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), NULL);
-    int found = 0;
-    if (r && r->format == 32) {
-        const xcb_atom_t *atoms = xcb_get_property_value(r);
-        for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
-            found |= atoms[i] == wanted;
-    }
-    free(r);
-    return found;
-}
+#include "xcb_helpers.h"
 
 static double now(void)
 {
@@ -63,21 +32,21 @@ int main(int argc, char **argv)
         return 2;
     }
     const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const xcb_atom_t wm_state = atom(c, "WM_STATE"), supported = atom(c, "_NET_SUPPORTED"),
-                     extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t wm_state = intern_atom(c, "WM_STATE"), supported = intern_atom(c, "_NET_SUPPORTED"),
+                     extents = intern_atom(c, "_NET_FRAME_EXTENTS");
     const char name[] = "frame probe";
     xcb_window_t window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 64, 64, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, NULL);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
-                        sizeof name - 1, name);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 64, 64, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, NULL);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof name - 1, name);
     xcb_map_window(c, window);
     xcb_flush(c);
 
     int framed = 0;
     while (!framed && now() < deadline) {
-        framed = property_length(c, window, wm_state) > 0 &&
-                 (!lists(c, screen->root, supported, extents) || property_length(c, window, extents) == 16);
+        framed =
+            property_length(c, window, wm_state) > 0 &&
+            (!property_lists_atom(c, screen->root, supported, extents) || property_length(c, window, extents) == 16);
         if (!framed)
             nanosleep(&(struct timespec){0, 20 * 1000 * 1000}, NULL);
     }
