@@ -2,7 +2,8 @@
 // screen, a density, a dark palette.
 #include "DensityScaling.h"
 #include "DesignLook.h"
-#include "FramePlacement.h"
+#include "WindowGeometry.h"
+#include "X11FrameWatcher.h"
 
 #include <QtTest>
 
@@ -14,8 +15,8 @@ private slots:
     void fitIntoWorkArea();
     void windowRect_data();
     void windowRect();
-    void placementSettled_data();
-    void placementSettled();
+    void frameCheck_data();
+    void frameCheck();
     void movedByUser_data();
     void movedByUser();
     void layoutScaleAt_data();
@@ -89,30 +90,40 @@ void TestDesktops::windowRect()
         QVERIFY(clientSizeFor(outer.size(), frame).expandedTo(extent) == clientSizeFor(outer.size(), frame));
 }
 
-void TestDesktops::placementSettled_data()
+void TestDesktops::frameCheck_data()
 {
+    // What the frame watcher knows after each event, and what it does next. openbox's client
+    // for the designed 723 by 756 is 721 by 723.
     QTest::addColumn<bool>("mapped");
     QTest::addColumn<bool>("frameKnown");
     QTest::addColumn<QSize>("client");
-    QTest::addColumn<bool>("settled");
-    // openbox's client for the designed 723 by 756.
-    const QSize wanted(721, 723);
-    QTest::newRow("mapped, framed, at its size") << true << true << wanted << true;
-    QTest::newRow("not mapped yet") << false << true << wanted << false;
-    QTest::newRow("frame not told yet") << true << false << wanted << false;
-    QTest::newRow("at its size from before placing") << true << true << QSize(723, 756) << false;
-    QTest::newRow("a pixel short") << true << true << QSize(721, 722) << false;
-    QTest::newRow("a pixel wide") << true << true << QSize(722, 723) << false;
-    QTest::newRow("nothing yet") << false << false << QSize(723, 756) << false;
+    QTest::addColumn<int>("corrections");
+    QTest::addColumn<FrameCheck>("next");
+    const QSize wanted(721, 723), beforePlacing(723, 756);
+    const int last = X11FrameWatcher::MaxCorrections;
+    QTest::newRow("placed, before mapping") << false << false << beforePlacing << 0 << FrameCheck::Wait;
+    QTest::newRow("frame told before mapping") << false << true << wanted << 0 << FrameCheck::Wait;
+    QTest::newRow("mapped, frame not told yet (mutter 48)") << true << false << wanted << 0 << FrameCheck::Wait;
+    QTest::newRow("mapped, framed, at its size") << true << true << wanted << 0 << FrameCheck::Settled;
+    QTest::newRow("sent back to its size from before placing")
+        << true << true << beforePlacing << 0 << FrameCheck::Correct;
+    QTest::newRow("a pixel short") << true << true << QSize(721, 722) << 1 << FrameCheck::Correct;
+    QTest::newRow("a pixel wide") << true << true << QSize(722, 723) << last - 1 << FrameCheck::Correct;
+    QTest::newRow("still refused after the last correction")
+        << true << true << beforePlacing << last << FrameCheck::GiveUp;
+    QTest::newRow("taken at the last correction") << true << true << wanted << last << FrameCheck::Settled;
+    QTest::newRow("not mapped after corrections") << false << true << beforePlacing << last << FrameCheck::Wait;
 }
 
-void TestDesktops::placementSettled()
+void TestDesktops::frameCheck()
 {
     QFETCH(bool, mapped);
     QFETCH(bool, frameKnown);
     QFETCH(QSize, client);
-    QFETCH(bool, settled);
-    QCOMPARE(::placementSettled(mapped, frameKnown, client, QSize(721, 723)), settled);
+    QFETCH(int, corrections);
+    QFETCH(FrameCheck, next);
+    QCOMPARE(::frameCheck(mapped, frameKnown, client, QSize(721, 723), corrections, X11FrameWatcher::MaxCorrections),
+             next);
 }
 
 void TestDesktops::movedByUser_data()

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMargins>
+#include <QSize>
+
+#include <optional>
+
+class QWidget;
+struct xcb_connection_t;
+
+// What the program says to an X11 window manager about a top-level window's frame, and what
+// it hears back: whether a window manager runs at all, the frame it reports
+// (_NET_FRAME_EXTENTS), the request to tell that frame before the window is mapped
+// (_NET_REQUEST_FRAME_EXTENTS), and the client's size as the server has it.
+class X11Frame
+{
+public:
+    // For a window on X11 where a window manager runs; nothing elsewhere. Makes the native window.
+    static std::optional<X11Frame> of(QWidget *window);
+
+    // Asks for the frame before mapping, where the window manager says it answers such
+    // requests: some never do. Nothing waits for the answer.
+    void requestExtents() const;
+    // The frame as the window manager reports it; nothing until it has told one.
+    std::optional<QMargins> extents() const;
+    // The client's size on the server, which may differ from Qt's idea while events wait.
+    std::optional<QSize> clientSize() const;
+
+    xcb_connection_t *connection() const { return m_connection; }
+    quint32 window() const { return m_window; }
+    quint32 extentsAtom() const { return m_extentsAtom; }
+
+private:
+    X11Frame(xcb_connection_t *connection, quint32 window, quint32 root);
+
+    xcb_connection_t *m_connection;
+    quint32 m_window;
+    quint32 m_root;
+    quint32 m_extentsAtom;
+};

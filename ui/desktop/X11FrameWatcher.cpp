@@ -1,0 +1,130 @@
+#include "X11FrameWatcher.h"
+
+#include "FramePlacement.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+// QT_LOGGING_RULES=quiz.frame.debug=true shows how the window was placed and mended.
+Q_LOGGING_CATEGORY(lcFrame, "quiz.frame", QtWarningMsg)
+
+X11FrameWatcher::X11FrameWatcher(QWidget *window, const WindowRectRule &design, const QMargins &assumed,
+                                 const X11Frame &x11)
+    : QObject(window), m_window(window), m_design(design), m_x11(x11), m_outer(design.outerFor(assumed)),
+      m_frame(assumed)
+{
+    qCDebug(lcFrame) << "placed for frame" << assumed << "outer" << m_outer;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    // A child of the watcher, so that a watcher done early leaves no timer behind to wake
+    // the program later.
+    auto *limit = new QTimer(this);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [this] {
+        qCDebug(lcFrame) << "gave up after" << GiveUpAfterMs << "ms: mapped" << mapped() << "frame known"
+                         << m_frameKnown;
+        finish();
+    });
+    limit->start(GiveUpAfterMs);
+}
+
+X11FrameWatcher::~X11FrameWatcher() { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+bool X11FrameWatcher::mapped() const { return m_window->testAttribute(Qt::WA_Mapped); }
+
+bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, qintptr *)
+{
+    if (m_done || type != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<xcb_generic_event_t *>(message);
+    const xcb_window_t window = m_x11.window();
+    switch (event->response_type) { // a synthetic event (bit 7 set) tells nothing new
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->atom != m_x11.extentsAtom() || notify->window != window)
+            return false;
+        break;
+    }
+    case XCB_MAP_NOTIFY: // the frame may have been told before mapping and stay as it was
+        if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
+            return false;
+        break;
+    case XCB_EXPOSE: // Qt counts the window mapped once it is exposed
+        if (reinterpret_cast<const xcb_expose_event_t *>(event)->window != window)
+            return false;
+        break;
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (const std::optional<QMargins> frame = m_x11.extents()) {
+        if (*frame != m_frame)
+            mend(*frame);
+        m_frameKnown = !frame->isNull();
+    }
+    // Looked at once Qt has taken in this event and those queued with it.
+    if (!m_checkQueued) {
+        m_checkQueued = true;
+        QMetaObject::invokeMethod(this, &X11FrameWatcher::check, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+// Reads the client's size from the server, not from Qt, whose idea of it may still wait for
+// events queued behind this one.
+void X11FrameWatcher::check()
+{
+    m_checkQueued = false;
+    if (m_done)
+        return;
+    const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
+    const QSize client = m_x11.clientSize().value_or(wanted);
+    const FrameCheck next = frameCheck(mapped(), m_frameKnown, client, wanted, m_corrections, MaxCorrections);
+    qCDebug(lcFrame) << "check: mapped" << mapped() << "frame known" << m_frameKnown << "client" << client << "wanted"
+                     << wanted << "corrections" << m_corrections;
+    switch (next) {
+    case FrameCheck::Wait:
+        return;
+    case FrameCheck::Settled:
+    case FrameCheck::GiveUp:
+        finish();
+        return;
+    case FrameCheck::Correct:
+        // Asked through Qt, which sends nothing while it thinks the client has that size
+        // already: until the event that tells it otherwise arrives, and checks again.
+        if (m_window->size() != client)
+            return;
+        // The size again, where the client now stands.
+        ++m_corrections;
+        FramePlacement::apply(
+            m_window, QRect(m_window->geometry().topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
+            m_frame);
+        return;
+    }
+}
+
+void X11FrameWatcher::mend(const QMargins &frame)
+{
+    // A window the user has moved keeps its frame where the user put it, at the size the new
+    // frame needs.
+    const QPoint client = m_window->geometry().topLeft();
+    const QRect placed = m_design.outerFor(frame);
+    m_outer = movedByUser(mapped(), client, m_outer.topLeft(), m_frame, frame)
+                  ? QRect(client - QPoint(frame.left(), frame.top()), placed.size())
+                  : placed;
+    m_frame = frame;
+    qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;
+    FramePlacement::apply(m_window, m_outer, frame);
+}
+
+void X11FrameWatcher::finish()
+{
+    m_done = true;
+    deleteLater();
+}

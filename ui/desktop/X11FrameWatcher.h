@@ -1,0 +1,46 @@
+#pragma once
+
+#include "WindowGeometry.h"
+#include "X11Frame.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+class QWidget;
+
+// Mends a placed window's geometry whenever the frame the window manager reports differs
+// from the one assumed so far: before mapping some answer a request with no frame at all and
+// tell the real one only once the window is mapped (mutter 48). A window the user has moved
+// keeps the place the user gave it. Its work is done once the window is mapped, its frame
+// known, and its client found at the size that frame needs: an answer to the early frame
+// request can carry the window's size from before it was placed (openbox sends one in a
+// synthetic ConfigureNotify), and Qt may then resize the client back to it. It gives up after
+// a few corrections or a few seconds, whatever came, and then deletes itself.
+class X11FrameWatcher : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    static constexpr int MaxCorrections = 3;
+    static constexpr int GiveUpAfterMs = 5000;
+
+    X11FrameWatcher(QWidget *window, const WindowRectRule &design, const QMargins &assumed, const X11Frame &x11);
+    ~X11FrameWatcher() override;
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override;
+
+private:
+    // Mapped as Qt has it: the window shown on the screen, Qt's idea of its place current.
+    bool mapped() const;
+    void check();
+    void mend(const QMargins &frame);
+    void finish();
+
+    QWidget *m_window;
+    WindowRectRule m_design;
+    X11Frame m_x11;
+    QRect m_outer;
+    QMargins m_frame;
+    bool m_frameKnown = false;
+    bool m_checkQueued = false;
+    int m_corrections = 0;
+    bool m_done = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+// Where the window stands and how large it is, decided without a widget or a display: the
+// designed place and outer size (frame and title bar included), grown where the frame leaves
+// the client too small for the controls, fitted into the screen's work area.
+
+// The client size that gives the outer size with the given frame.
+QSize clientSizeFor(QSize outer, const QMargins &frame);
+
+// The client's rectangle in a frame whose outer rectangle is `outer`.
+QRect clientRectFor(const QRect &outer, const QMargins &frame);
+
+// The outer size of a window designed at `designed` whose client must hold `extent` without
+// scroll bars: the designed size, grown where the frame leaves the client too small.
+QSize outerSizeFor(QSize designed, QSize extent, const QMargins &frame);
+
+// Where a window designed at `outer` stands in a work area: where designed if it fits;
+// otherwise moved up and left as far as needed, and then, where it is still larger,
+// shrunk to the work area.
+QRect fitIntoWorkArea(const QRect &outer, const QRect &workArea);
+
+// The window's outer rectangle, the one rule every path that sizes or places the window
+// follows: the designed place, the size that holds the extent, fitted into the work area.
+QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, const QRect &workArea);
+
+// What decides the window's rectangle, kept by whatever mends it once the frame is known.
+struct WindowRectRule {
+    QRect designed;
+    QSize extent;
+    QRect workArea;
+
+    QRect outerFor(const QMargins &frame) const { return windowRect(designed, extent, frame, workArea); }
+};
+
+// What a watcher of a placed window does next, from what it knows: whether the window is
+// mapped, whether the window manager has told its frame, the client's size on the server,
+// the size that frame needs, and how often it has corrected the size already.
+enum class FrameCheck {
+    Wait,    // not mapped, or the frame not told: what the window manager says may still change
+    Settled, // at the size its frame needs: nothing more to do
+    Correct, // another size was given after placing: ask for the size again
+    GiveUp,  // a window manager that keeps refusing the size wins
+};
+FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, int corrections, int maxCorrections);
+
+// Whether the user has moved a window placed with its frame's top-left at `placed` while its
+// frame changed from `before` to `after`: only a window on the screen can have been moved, and
+// only one whose client stands under neither frame at the placed spot.
+bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &before, const QMargins &after);
