@@ -3,8 +3,8 @@
 #include "Accessibility.h"
 #include "ClearStyle.h"
 #include "DensityScaling.h"
-#include "DestroyedWindow.h"
 #include "DesignLook.h"
+#include "DestroyedWindow.h"
 #include "FramePlacement.h"
 #include "KeyboardRules.h"
 #include "PictureControl.h"
@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QResource>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <map>
@@ -88,6 +89,10 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
 
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+
+    // The window's own menus are its scroll bars'; the result box looks after its own.
+    installQtRussianOnFirstMenu(horizontalScrollBar());
+    installQtRussianOnFirstMenu(verticalScrollBar());
 
     frame.place(widget()->size());
     endWhenDestroyedFromOutside(this);
@@ -179,7 +184,6 @@ void TForm1::setUpApplication(int dpi)
 {
     QApplication::setFont(defaultFont(dpi));
     QApplication::setStyle(new ClearStyle);
-    installQtRussianOnFirstMenu();
 }
 
 void TForm1::Button1Click()

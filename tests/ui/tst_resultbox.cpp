@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtTest>
 
 class TestResultBox : public QObject
@@ -159,15 +160,21 @@ void TestResultBox::contextMenuIsRussian()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     box.selectAll();
-    // The box asked for its menu (from the keyboard's menu key, as from a right click) has
-    // Qt's Russian texts from then on; the menu it makes, read here, is the one it shows.
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5), box.mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(box.viewport(), &request);
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMenu *>(widget))
-            widget->close();
-    std::unique_ptr<QMenu> menu(box.createStandardContextMenu());
-    const QStringList texts = entries(*menu);
+    // Shift+F10 asks the box for its menu (Qt turns the Menu key into the same request); from
+    // then on Qt's texts are Russian. The menu may run a loop of its own: read and closed there.
+    QStringList texts;
+    QTimer reader;
+    reader.setInterval(10);
+    connect(&reader, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            texts = entries(*menu);
+            menu->close();
+            reader.stop();
+        }
+    });
+    reader.start();
+    QTest::keyClick(&box, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(!reader.isActive());
     QCOMPARE(texts.size(), 7);
     for (const char *english : {"Undo", "Redo", "Cut", "Copy", "Paste", "Delete", "Select All"})
         QVERIFY2(!texts.contains(QString::fromLatin1(english)), qPrintable(texts.join(", ")));

@@ -12,12 +12,12 @@ class FirstMenuFilter : public QObject
 public:
     using QObject::QObject;
 
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
         // Before the widget builds its menu with tr().
         if (event->type() == QEvent::ContextMenu) {
             installQtRussian();
-            QCoreApplication::instance()->removeEventFilter(this);
+            watched->removeEventFilter(this);
             deleteLater();
         }
         return false;
@@ -26,10 +26,9 @@ public:
 
 } // namespace
 
-void installQtRussianOnFirstMenu()
+void installQtRussianOnFirstMenu(QObject *objectWithMenu)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    app->installEventFilter(new FirstMenuFilter(app));
+    objectWithMenu->installEventFilter(new FirstMenuFilter(objectWithMenu));
 }
 
 bool installQtRussian(const QString &folder)

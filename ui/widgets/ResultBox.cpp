@@ -1,6 +1,10 @@
 #include "ResultBox.h"
 
+#include "Translation.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
@@ -105,6 +109,9 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    // The menu is asked of the box from the keyboard and of its viewport by the mouse.
+    installQtRussianOnFirstMenu(this);
+    installQtRussianOnFirstMenu(viewport());
 }
 
 void ResultBox::addLine(const QString &line)
@@ -145,4 +152,18 @@ void ResultBox::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     update();
+}
+
+void ResultBox::keyPressEvent(QKeyEvent *event)
+{
+    // The context-menu key of GNOME, GTK and Windows alike, which Qt 6.4 leaves to the widget.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint caret = viewport()->mapTo(this, cursorRect().center());
+        const QPoint at = rect().contains(caret) ? caret : rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        QCoreApplication::sendEvent(this, &request);
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }

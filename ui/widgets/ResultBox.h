@@ -31,4 +31,6 @@ protected:
     bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Shift+F10 opens the box's menu, as the Menu key does.
+    void keyPressEvent(QKeyEvent *event) override;
 };
