@@ -230,13 +230,28 @@ void TestRules::platformChoice_data()
         << QStringList{"8 bits"};
     QTest::newRow("X11 asked for with options") << QByteArray("xcb:nomitshm") << QByteArray(":0") << X::Usable
                                                 << QByteArray() << false << false << QByteArray("xcb:nomitshm") << none;
-    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray(":0") << X::Usable << QByteArray()
-                                       << false << false << QByteArray("wayland") << none;
+    QTest::newRow("Wayland asked for") << QByteArray("wayland") << QByteArray() << X::Unreachable
+                                       << QByteArray("wayland-0") << true << true << QByteArray("wayland") << none;
+    QTest::newRow("Wayland asked for, no compositor")
+        << QByteArray("wayland") << QByteArray() << X::Unreachable << QByteArray("wayland-0") << false << true
+        << QByteArray() << QStringList{"QT_QPA_PLATFORM=wayland", "nothing answers", "wayland-0"};
+    QTest::newRow("Wayland asked for, no plugin")
+        << QByteArray("wayland-egl") << QByteArray() << X::Unreachable << QByteArray("wayland-0") << true << false
+        << QByteArray() << QStringList{"QT_QPA_PLATFORM=wayland-egl", "qt6-wayland"};
     QTest::newRow("offscreen asked for") << QByteArray("offscreen") << QByteArray() << X::Unreachable << QByteArray()
                                          << false << false << QByteArray("offscreen") << none;
+    QTest::newRow("a platform Qt has no plugin for")
+        << QByteArray("nosuchplatform") << QByteArray(":0") << X::Usable << QByteArray() << false << false
+        << QByteArray() << QStringList{"QT_QPA_PLATFORM=nosuchplatform", "no platform plugin \"nosuchplatform\""};
     QTest::newRow("a list of platforms falls back by itself")
-        << QByteArray("xcb;wayland") << QByteArray(":987") << X::Unreachable << QByteArray() << false << false
+        << QByteArray("xcb;wayland") << QByteArray(":987") << X::Unreachable << QByteArray("wayland-0") << true << true
         << QByteArray("xcb;wayland") << none;
+    QTest::newRow("a list of which none can start")
+        << QByteArray("xcb;wayland") << QByteArray(":987") << X::Unreachable << QByteArray("wayland-0") << false << true
+        << QByteArray() << QStringList{"X display :987", "nothing answers on the Wayland display wayland-0"};
+    QTest::newRow("options and case as Qt takes them")
+        << QByteArray("OffScreen:fontconfig") << QByteArray() << X::Unreachable << QByteArray() << false << false
+        << QByteArray("OffScreen:fontconfig") << none;
 }
 
 void TestRules::platformChoice()
@@ -249,8 +264,11 @@ void TestRules::platformChoice()
     QFETCH(bool, waylandPlugin);
     QFETCH(QByteArray, platform);
     QFETCH(QStringList, errorMentions);
+    // Qt's plugins of a Debian system, Wayland's aside.
+    const QList<QByteArray> plugins = {"eglfs",     "linuxfb",      "minimal", "minimalegl",
+                                       "offscreen", "vkkhrdisplay", "vnc",     "xcb"};
     const PlatformChoice choice =
-        choosePlatform(DisplayFacts{requested, xDisplay, x, waylandDisplay, waylandReachable, waylandPlugin});
+        choosePlatform(DisplayFacts{requested, xDisplay, x, waylandDisplay, waylandReachable, waylandPlugin, plugins});
     QCOMPARE(choice.platform, platform);
     QCOMPARE(choice.error.isEmpty(), platform.size() > 0);
     QVERIFY(!choice.error.contains(QLatin1Char('\n')));

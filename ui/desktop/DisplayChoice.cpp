@@ -1,7 +1,11 @@
 #include "DisplayChoice.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,11 +30,66 @@ bool asksForX11(const QByteArray &requestedPlatform)
     return requestedPlatform.split(':').constFirst().trimmed().compare("xcb", Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+// The platform an entry of QT_QPA_PLATFORM names, without its options ("xcb:nomitshm").
+QByteArray platformName(const QByteArray &entry) { return entry.split(':').constFirst().trimmed().toLower(); }
+
+QList<QByteArray> requestedPlatforms(const QByteArray &requested)
+{
+    QList<QByteArray> names;
+    for (const QByteArray &entry : requested.split(';'))
+        if (!platformName(entry).isEmpty())
+            names << platformName(entry);
+    return names;
+}
+
+// Why a platform asked for cannot start; empty when it can, as far as can be told without Qt.
+QString whyNot(const QByteArray &name, const DisplayFacts &facts)
+{
+    if (name == "xcb") {
+        const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
+        switch (facts.x) {
+        case XDisplayState::Usable:
+            return {};
+        case XDisplayState::Silent:
+            return QStringLiteral("the X display %1 does not answer").arg(xDisplay);
+        case XDisplayState::OnlyEightBit:
+            return QStringLiteral("the X display %1 offers no colour depth above 8 bits").arg(xDisplay);
+        case XDisplayState::Unreachable:
+            return facts.xDisplay.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                            : QStringLiteral("cannot open the X display %1").arg(xDisplay);
+        }
+    }
+    if (name.startsWith("wayland")) {
+        if (!facts.waylandPluginInstalled)
+            return QStringLiteral("Qt's Wayland plugin is not installed (package qt6-wayland)");
+        if (!facts.waylandReachable)
+            return QStringLiteral("nothing answers on the Wayland display %1")
+                .arg(QString::fromLocal8Bit(facts.waylandDisplay));
+        return {};
+    }
+    if (!facts.platformPlugins.contains(name))
+        return QStringLiteral("Qt has no platform plugin \"%1\" here").arg(QString::fromLocal8Bit(name));
+    return {};
+}
+} // namespace
+
 PlatformChoice choosePlatform(const DisplayFacts &facts)
 {
     const bool requested = !facts.requestedPlatform.isEmpty();
-    if (requested && !asksForX11(facts.requestedPlatform))
-        return {facts.requestedPlatform, {}};
+    if (requested && !asksForX11(facts.requestedPlatform)) {
+        QStringList reasons;
+        for (const QByteArray &name : requestedPlatforms(facts.requestedPlatform)) {
+            const QString reason = whyNot(name, facts);
+            if (reason.isEmpty())
+                return {facts.requestedPlatform, {}};
+            reasons << reason;
+        }
+        return {{},
+                QStringLiteral("QT_QPA_PLATFORM=%1 names no platform to show the window on: %2; unset it to let the "
+                               "quiz choose")
+                    .arg(QString::fromLocal8Bit(facts.requestedPlatform), reasons.join(QStringLiteral("; ")))};
+    }
     if (facts.x == XDisplayState::Usable)
         return {requested ? facts.requestedPlatform : QByteArrayLiteral("xcb"), {}};
     const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
@@ -114,17 +173,43 @@ XDisplayState probeXDisplay(const QByteArray &display, int timeoutMs)
 }
 
 namespace {
+// Where Qt looks for its platform plugins.
+QStringList platformPluginFolders()
+{
+    QStringList folders = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
+    for (const QString &path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        folders << path + QStringLiteral("/platforms");
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
+        folders << qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+    return folders;
+}
+
 bool waylandPluginInstalled()
 {
-    QStringList directories = {QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")};
-    for (const QString &path : qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts))
-        directories << path + QStringLiteral("/platforms");
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM_PLUGIN_PATH"))
-        directories << qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
-    for (const QString &directory : directories)
-        if (QFileInfo::exists(directory + QStringLiteral("/libqwayland-generic.so")))
-            return true;
-    return false;
+    const QStringList folders = platformPluginFolders();
+    return std::any_of(folders.begin(), folders.end(), [](const QString &folder) {
+        return QFileInfo::exists(folder + QStringLiteral("/libqwayland-generic.so"));
+    });
+}
+
+// The names Qt's platform plugins answer to, read from their metadata without loading them.
+QList<QByteArray> installedPlatformPlugins()
+{
+    QList<QByteArray> names;
+    for (const QString &folder : platformPluginFolders()) {
+        const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("*.so")}, QDir::Files);
+        for (const QFileInfo &plugin : plugins) {
+            const QJsonArray keys = QPluginLoader(plugin.filePath())
+                                        .metaData()
+                                        .value(QStringLiteral("MetaData"))
+                                        .toObject()
+                                        .value(QStringLiteral("Keys"))
+                                        .toArray();
+            for (const QJsonValue &key : keys)
+                names << key.toString().toLower().toUtf8();
+        }
+    }
+    return names;
 }
 
 bool waylandReachable(const QByteArray &display)
@@ -148,8 +233,24 @@ DisplayFacts displayFactsFromEnvironment()
 {
     DisplayFacts facts;
     facts.requestedPlatform = qgetenv("QT_QPA_PLATFORM").trimmed();
-    if (!facts.requestedPlatform.isEmpty() && !asksForX11(facts.requestedPlatform))
-        return facts; // Qt's business alone
+    if (!facts.requestedPlatform.isEmpty() && !asksForX11(facts.requestedPlatform)) {
+        // Only what the platforms asked for need.
+        const QList<QByteArray> names = requestedPlatforms(facts.requestedPlatform);
+        if (names.contains("xcb")) {
+            facts.xDisplay = qgetenv("DISPLAY");
+            facts.x = probeXDisplay(facts.xDisplay);
+        }
+        if (std::any_of(names.begin(), names.end(),
+                        [](const QByteArray &name) { return name.startsWith("wayland"); })) {
+            // Qt's own default where WAYLAND_DISPLAY is unset.
+            facts.waylandDisplay = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArrayLiteral("wayland-0")
+                                                                                  : qgetenv("WAYLAND_DISPLAY");
+            facts.waylandReachable = waylandReachable(facts.waylandDisplay);
+            facts.waylandPluginInstalled = waylandPluginInstalled();
+        }
+        facts.platformPlugins = installedPlatformPlugins();
+        return facts;
+    }
     facts.xDisplay = qgetenv("DISPLAY");
     facts.x = probeXDisplay(facts.xDisplay);
     if (facts.x != XDisplayState::Unreachable || !facts.requestedPlatform.isEmpty())

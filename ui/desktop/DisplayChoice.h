@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // Which of Qt's platforms the quiz runs on, decided before Qt starts, so that a missing
@@ -21,6 +22,7 @@ struct DisplayFacts {
     QByteArray waylandDisplay;           // WAYLAND_DISPLAY
     bool waylandReachable = false;       // a compositor listens on that socket
     bool waylandPluginInstalled = false; // Qt's Wayland platform plugin is there
+    QList<QByteArray> platformPlugins;   // the other platforms Qt has plugins for, where one is asked for
 };
 
 struct PlatformChoice {
@@ -28,9 +30,11 @@ struct PlatformChoice {
     QString error;       // one line for stderr; empty when the quiz can start
 };
 
-// Only an asked-for platform other than X11 is left to Qt as it is. Otherwise the quiz runs
-// on X11 where an X display answers; without one it falls back to Wayland, where a
-// compositor and Qt's plugin for it are there.
+// The quiz runs on X11 where an X display answers; without one it falls back to Wayland,
+// where a compositor and Qt's plugin for it are there. A platform asked for (QT_QPA_PLATFORM,
+// a list tried in turn) is left to Qt as it is where one of its entries can start: X11 with
+// an X display that answers, Wayland with a compositor and the plugin, any other with its
+// plugin; where none can, the reason is one line, as Qt would abort.
 PlatformChoice choosePlatform(const DisplayFacts &facts);
 
 // Whether a QT_QPA_PLATFORM value asks for X11 alone (options aside): then its display is checked here too.
