@@ -144,10 +144,15 @@ class Package(unittest.TestCase):
         # Stack clash protection shows only where a frame is large enough to need probes.
         self.assertRegex(report, r"Stack clash protection: (yes|unknown, no -fstack-clash-protection instructions found)")
 
-    def test_dependencies_come_from_the_binary_and_add_the_fonts_and_qts_russian(self):
+    def test_dependencies_come_from_the_binary_and_add_the_fonts(self):
         depends = run("dpkg-deb", "-f", self.deb, "Depends")
-        for package in ("fonts-liberation", "qt6-translations-l10n", "libqt6widgets6", "libjpeg62-turbo", "libc6"):
+        for package in ("fonts-liberation", "libqt6widgets6", "libjpeg62-turbo", "libc6"):
             self.assertIn(package, depends)
+        # Without them the quiz still runs: Qt's own texts in English; no window where a
+        # session offers Wayland alone.
+        for package in ("qt6-translations-l10n", "qt6-wayland"):
+            self.assertNotIn(package, depends)
+            self.assertIn(package, run("dpkg-deb", "-f", self.deb, "Recommends"))
 
     def test_description_is_as_written(self):
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
