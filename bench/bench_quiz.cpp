@@ -5,6 +5,7 @@
 #include "Unit1.h"
 #include "Unit1Design.h"
 #include "offscreen_main.h"
+#include "reference_decode.h"
 
 #include <QApplication>
 #include <QResource>
@@ -12,8 +13,6 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
-
-#include <jpeglib.h>
 
 #include <chrono>
 #include <memory>
@@ -103,28 +102,9 @@ BENCHMARK(BM_DecodeWholePicture)->Unit(benchmark::kMillisecond);
 void BM_BareLibjpegDecode(benchmark::State &state)
 {
     const QByteArray data = picture();
-    for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), data.size());
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.dct_method = JDCT_ISLOW;
-        cinfo.do_fancy_upsampling = TRUE;
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        // A new bitmap each time, as a picture that is decoded has to have.
-        const size_t stride = size_t(cinfo.output_width) * 3;
-        std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * cinfo.output_height]);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.get() + stride * cinfo.output_scanline;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(pixels.get());
-    }
+    // A new bitmap each time, as a picture that is decoded has to have.
+    for (auto _ : state)
+        benchmark::DoNotOptimize(referenceDecode(data, false).pixels.get());
 }
 BENCHMARK(BM_BareLibjpegDecode)->Unit(benchmark::kMillisecond);
 

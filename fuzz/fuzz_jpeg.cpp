@@ -2,10 +2,10 @@
 // a visible part cut from them, must come back as a picture or as no picture, never as a
 // crash, a hang or a leak; and a cut decode must be the full decode's pixels, byte for byte.
 #include "JpegDecoder.h"
+#include "reference_decode.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -19,17 +19,6 @@ QSize visiblePart(const uint8_t *data, size_t size, QSize picture)
     const int w = int(qint64(picture.width()) * (data[size - 2] + 1) / 256);
     const int h = int(qint64(picture.height()) * (data[size - 1] + 1) / 256);
     return QSize(qMax(w, 1), qMax(h, 1));
-}
-
-bool isTopLeftOf(const QImage &part, const QImage &full)
-{
-    if (part.format() != full.format() || part.width() > full.width() || part.height() > full.height())
-        return false;
-    const size_t bytes = size_t(part.width()) * 3;
-    for (int y = 0; y < part.height(); ++y)
-        if (std::memcmp(part.constScanLine(y), full.constScanLine(y), bytes) != 0)
-            return false;
-    return true;
 }
 
 } // namespace

@@ -5,16 +5,14 @@
 #include "RadioGroup.h"
 #include "ResultBox.h"
 #include "Unit1.h"
+#include "reference_decode.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResource>
 #include <QtTest>
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include <jpeglib.h>
 
@@ -22,67 +20,12 @@ namespace {
 
 QByteArray asset() { return QResource(QStringLiteral(":/assets/background.jpg")).uncompressedData(); }
 
-// libjpeg used directly, the way its own example does, with the same settings: the
-// reference the decoder's pixels must equal.
-struct Reference {
-    int width = 0, height = 0, colours = 0;
-    std::vector<unsigned char> pixels; // RGB triplets, or palette indices when quantised
-    std::vector<QRgb> palette;
-};
-
-Reference referenceDecode(const QByteArray &data, bool quantise)
-{
-    Reference ref;
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(data.constData()), data.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.dct_method = JDCT_ISLOW;
-    cinfo.do_fancy_upsampling = TRUE;
-    cinfo.out_color_space = JCS_RGB;
-    if (quantise) {
-        cinfo.quantize_colors = TRUE;
-        cinfo.desired_number_of_colors = 236;
-    }
-    jpeg_start_decompress(&cinfo);
-    ref.width = int(cinfo.output_width);
-    ref.height = int(cinfo.output_height);
-    const int stride = ref.width * cinfo.output_components;
-    ref.pixels.resize(size_t(stride) * ref.height);
-    if (quantise) {
-        ref.colours = cinfo.actual_number_of_colors;
-        for (int i = 0; i < ref.colours; ++i)
-            ref.palette.push_back(qRgb(cinfo.colormap[0][i], cinfo.colormap[1][i], cinfo.colormap[2][i]));
-    }
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = ref.pixels.data() + size_t(stride) * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return ref;
-}
-
 // Offset of the first byte of entropy-coded data: just after the SOS segment.
 qsizetype scanStart(const QByteArray &jpeg)
 {
     const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
     const int length = (uchar(jpeg[sos + 2]) << 8) | uchar(jpeg[sos + 3]);
     return sos + 2 + length;
-}
-
-// Every byte of the image's pixels equals that of the same pixel in the full decode.
-bool samePixels(const QImage &part, const QImage &full)
-{
-    if (part.format() != full.format() || part.width() > full.width() || part.height() > full.height())
-        return false;
-    const size_t bytes = size_t(part.width()) * (part.depth() / 8);
-    for (int y = 0; y < part.height(); ++y)
-        if (std::memcmp(part.constScanLine(y), full.constScanLine(y), bytes) != 0)
-            return false;
-    return true;
 }
 
 } // namespace
@@ -134,9 +77,10 @@ void TestPicture::decodesAtFullColour()
     const QImage image = decodeJpeg(data, 24);
     QCOMPARE(image.size(), QSize(1213, 722));
     QCOMPARE(image.format(), QImage::Format_RGB888);
-    const Reference ref = referenceDecode(data, false);
+    const ReferenceDecode ref = referenceDecode(data, false);
+    QCOMPARE(QSize(ref.width, ref.height), image.size());
     for (int y = 0; y < ref.height; ++y) {
-        if (std::memcmp(image.constScanLine(y), ref.pixels.data() + size_t(y) * ref.width * 3, size_t(ref.width) * 3))
+        if (std::memcmp(image.constScanLine(y), ref.row(y), ref.stride))
             QFAIL(qPrintable(QString("row %1 differs").arg(y)));
     }
 }
@@ -148,13 +92,12 @@ void TestPicture::quantisesOnEightBitDisplays()
         const QImage image = decodeJpeg(data, depth);
         QCOMPARE(image.format(), QImage::Format_Indexed8);
         QCOMPARE(image.size(), QSize(1213, 722));
-        const Reference ref = referenceDecode(data, true);
-        QVERIFY(ref.colours <= 236);
-        QCOMPARE(image.colorCount(), ref.colours);
-        QCOMPARE(image.colorTable(), QList<QRgb>(ref.palette.begin(), ref.palette.end()));
+        const ReferenceDecode ref = referenceDecode(data, true);
+        QVERIFY(ref.palette.size() <= 236);
+        QCOMPARE(image.colorTable(), ref.palette);
+        QCOMPARE(QSize(ref.width, ref.height), image.size());
         for (int y = 0; y < ref.height; ++y)
-            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + ref.width,
-                               ref.pixels.data() + size_t(y) * ref.width));
+            QVERIFY(std::equal(image.constScanLine(y), image.constScanLine(y) + ref.width, ref.row(y)));
     }
 }
 
@@ -183,7 +126,7 @@ void TestPicture::decodesOnlyTheVisiblePart()
     QCOMPARE(part.size(), decoded);
     QCOMPARE(part.format(), QImage::Format_RGB888);
     QCOMPARE(part.bytesPerLine(), (qsizetype(decoded.width()) * 3 + 3) & ~3); // only the visible columns are kept
-    QVERIFY(samePixels(part, full));
+    QVERIFY(isTopLeftOf(part, full));
 }
 
 void TestPicture::quantisingDecodesEverything()
@@ -195,7 +138,7 @@ void TestPicture::quantisingDecodesEverything()
     const QImage part = decodeJpeg(data, 8, QSize(713, 721));
     QCOMPARE(part.size(), QSize(1213, 722));
     QCOMPARE(part.colorTable(), full.colorTable());
-    QVERIFY(samePixels(part, full));
+    QVERIFY(isTopLeftOf(part, full));
 }
 
 void TestPicture::damageBeyondTheVisibleRowsGoesUnnoticed_data()
@@ -231,7 +174,7 @@ void TestPicture::damageBeyondTheVisibleRowsGoesUnnoticed()
     QCOMPARE(!part.isNull(), decodes);
     if (decodes) {
         QCOMPARE(part.size(), visible);
-        QVERIFY(samePixels(part, decodeJpeg(asset(), 24)));
+        QVERIFY(isTopLeftOf(part, decodeJpeg(asset(), 24)));
     }
 }
 
@@ -293,7 +236,7 @@ void TestPicture::decodesOnceOnFirstPaint()
     QTRY_COMPARE(picture->decodeCount(), 1);
     // Only what the control shows is decoded, and exactly as the whole picture's decode has it.
     QCOMPARE(picture->bitmap().size(), QSize(713, 721));
-    QVERIFY(samePixels(picture->bitmap(), decodeJpeg(asset(), 24)));
+    QVERIFY(isTopLeftOf(picture->bitmap(), decodeJpeg(asset(), 24)));
     picture->repaint();
     form.resize(400, 300);
     form.repaint();
