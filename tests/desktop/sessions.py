@@ -97,14 +97,40 @@ def can_start(*command):
     return True, ""
 
 
+class _Result(unittest.TextTestResult):
+    """Notes which tests did run something: a test passes, or a part of it (a subtest) does.
+    unittest counts a test whose every subtest was skipped as run; this does not."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.ran = set()
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.ran.add(test.id())
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is None:
+            self.ran.add(test.id())
+
+    def addExpectedFailure(self, test, err):
+        super().addExpectedFailure(test, err)
+        self.ran.add(test.id())
+
+
 def main():
-    """unittest's main, with a status CTest reads: 77, CTest's skip, where every test was
-    skipped; any partial skips are listed on the output."""
-    program = unittest.main(verbosity=2, exit=False)
+    """unittest's main, with a status CTest reads: 1 where a test failed or none was found,
+    77, CTest's skip, where every test found was skipped; partial skips are listed on the
+    output."""
+    program = unittest.main(exit=False, testRunner=unittest.TextTestRunner(resultclass=_Result, verbosity=2))
     result = program.result
     if not result.wasSuccessful():
         sys.exit(1)
-    if result.testsRun and len(result.skipped) == result.testsRun:
+    if not result.testsRun:
+        print("no test ran", file=sys.stderr)
+        sys.exit(1)
+    if not result.ran:
         sys.exit(77)
     sys.exit(0)
 
