@@ -425,10 +425,12 @@ def session_free_env():
 class XwaylandSession(XSession):
     """A Wayland compositor run headless with Xwayland: the quiz runs on its X display, with
     the environment the compositor gives its session. `compositor` is its process, stopped
-    with everything it started."""
+    with everything it started; `name`, the compositor's, is the session's window manager."""
+
+    name = None
 
     def __init__(self, size=(1600, 1200)):
-        super().__init__(window_manager=True, size=size)
+        super().__init__(window_manager=self.name, size=size)
         self.extra_env = {}
         self.compositor = None
 
@@ -445,6 +447,8 @@ class XwaylandSession(XSession):
 
 
 class MutterSession(XwaylandSession):
+    name = "mutter"
+
     def start(self):
         os.chmod(self.tmp, 0o700)
         log_path = os.path.join(self.tmp, "mutter.log")
@@ -485,7 +489,7 @@ class MutterSession(XwaylandSession):
             return None
 
         self.display = wait_for(own_display, timeout=30, interval=0.2, what="mutter's Xwayland")
-        wait_until_framing(self.env(), "mutter on its Xwayland display", proc)
+        wait_until_framing(self.env(), f"{self.name} on its Xwayland display", proc)
 
 class XwaylandQuiz(Quiz):
     def painted(self, x=50, y=400):
@@ -498,6 +502,8 @@ class XwaylandQuiz(Quiz):
 class KwinWaylandSession(XwaylandSession):
     """KDE Plasma 6's compositor on Wayland, headless (a virtual output), with Xwayland: the
     default of Debian 13's KDE. The X display it gives its session is the quiz's."""
+
+    name = "kwin_wayland"
 
     def start(self):
         os.chmod(self.tmp, 0o700)
@@ -527,7 +533,7 @@ class KwinWaylandSession(XwaylandSession):
         self.extra_env = {"WAYLAND_DISPLAY": "quiz-kwin"}
         if len(values) > 1:
             self.extra_env["XAUTHORITY"] = values[1]
-        wait_until_framing(self.env(), "kwin_wayland on its Xwayland display", proc)
+        wait_until_framing(self.env(), f"{self.name} on its Xwayland display", proc)
 
 class WestonSession(Managed):
     """A Wayland display alone: weston's headless backend, no X server."""
