@@ -16,6 +16,7 @@ Every session starts its servers on display numbers and sockets of its own, in a
 runtime directory, and everything started here is stopped again when the session closes,
 whatever the outcome.
 """
+import errno
 import glob
 import os
 import re
@@ -499,21 +500,86 @@ class XwaylandQuiz(Quiz):
         return len(raw) == 3 and sum(raw) > 0
 
 
+def _start_error(program):
+    """Why `program --version` does not run here: (errno, text), or None where it runs."""
+    try:
+        run = subprocess.run([program, "--version"], capture_output=True, text=True, timeout=30)
+    except OSError as e:
+        return e.errno, e.strerror
+    except subprocess.TimeoutExpired:
+        return None
+    if run.returncode != 0:
+        return None, f"--version ended with status {run.returncode}: {run.stderr.strip()[-300:]}"
+    return None
+
+
+def _refused_capabilities(program):
+    """The file capabilities of `program` that the capability bounding set of this process
+    lacks, by name: the kernel refuses to execute a program given capabilities it cannot
+    grant (EPERM)."""
+    try:
+        data = os.getxattr(program, "security.capability")
+    except OSError:
+        return ""
+    # struct vfs_cap_data: magic, then permitted and inheritable, low 32 bits and high.
+    permitted = int.from_bytes(data[4:8], "little")
+    if len(data) >= 16:
+        permitted |= int.from_bytes(data[12:16], "little") << 32
+    with open("/proc/self/status") as f:
+        bounding = int(re.search(r"^CapBnd:\s*([0-9a-f]+)", f.read(), re.M).group(1), 16)
+    refused = permitted & ~bounding
+    if not refused:
+        return ""
+    # capsh comes with libcap2-bin, which kwin-wayland depends on to set its capability.
+    decoded = subprocess.run(["capsh", f"--decode={refused:x}"], capture_output=True, text=True).stdout
+    return decoded.strip().partition("=")[2] or f"{refused:#x}"
+
+
 class KwinWaylandSession(XwaylandSession):
-    """KDE Plasma 6's compositor on Wayland, headless (a virtual output), with Xwayland: the
-    default of Debian 13's KDE. The X display it gives its session is the quiz's."""
+    """KDE Plasma's compositor on Wayland (Plasma 5.27 in Debian 12, 6 in Debian 13, where it
+    is KDE's default), headless (a virtual output), with Xwayland. The X display it gives its
+    session is the quiz's."""
 
     name = "kwin_wayland"
 
+    def program(self):
+        """The kwin_wayland to start. Debian's package gives it the file capability
+        cap_sys_resource where setcap succeeds and installs it without where it fails: it runs
+        either way. A sandbox whose bounding set lacks the capability cannot execute the
+        installed file at all (EPERM); there a copy without the capability runs, named
+        kwin_wayland as kwin's own Qt platform plugin requires. The test skips only where
+        neither can be started, and fails where kwin_wayland is not installed: it is in
+        packages-test.txt."""
+        installed = shutil.which("kwin_wayland")
+        if installed is None:
+            raise AssertionError("kwin_wayland is not installed (packages-test.txt lists kwin-wayland)")
+        error = _start_error(installed)
+        if error is None:
+            return installed
+        refused = _refused_capabilities(installed)
+        if error[0] != errno.EPERM or not refused:
+            raise AssertionError(f"{installed} cannot be started: {error[1]}")
+        copy = os.path.join(self.tmp, "bin", "kwin_wayland")
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        shutil.copy(installed, copy)  # its contents and mode, not its extended attributes
+        copy_error = _start_error(copy)
+        if copy_error is not None:
+            raise unittest.SkipTest(
+                f"{installed} has the file capability {refused}, which this sandbox's capability bounding "
+                f"set lacks, so it cannot be executed ({error[1]}); a copy without the capability cannot "
+                f"be started either: {copy_error[1]}")
+        return copy
+
     def start(self):
         os.chmod(self.tmp, 0o700)
+        kwin = self.program()
         env_file = os.path.join(self.tmp, "session.env")
         env = session_free_env()
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, NO_AT_BRIDGE="1", KWIN_COMPOSE="Q")
         session = f"sh -c 'echo \"$DISPLAY $XAUTHORITY\" > {env_file}; exec sleep 3600'"
         with open(os.path.join(self.tmp, "kwin.log"), "wb") as log:
             proc = subprocess.Popen(
-                ["dbus-run-session", "--", "kwin_wayland", "--virtual", "--xwayland", "--socket", "quiz-kwin",
+                ["dbus-run-session", "--", kwin, "--virtual", "--xwayland", "--socket", "quiz-kwin",
                  "--width", str(self.size[0]), "--height", str(self.size[1]), "--exit-with-session", session],
                 env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True, cwd=self.tmp)
         self.procs.append(proc)
