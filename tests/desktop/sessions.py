@@ -601,6 +601,28 @@ class KwinWaylandSession(XwaylandSession):
             self.extra_env["XAUTHORITY"] = values[1]
         wait_until_framing(self.env(), f"{self.name} on its Xwayland display", proc)
 
+class OnXwaylandDesktop:
+    """The test for a desktop of a Wayland compositor with Xwayland, for a unittest.TestCase
+    that names the desktop's `session` class and the quiz's `binary`: started with the
+    session's environment as it is, the quiz chooses X11, stands at its designed place
+    holding every control (taller where the desktop's title bar takes more than the designed
+    756 leave), ends on SIGTERM and says nothing on the way."""
+
+    session = None
+    binary = None
+
+    def test_chooses_x11_and_stands_at_its_designed_place_holding_every_control(self):
+        with self.session() as x:
+            self.assertIn("WAYLAND_DISPLAY", x.env())
+            quiz = x.launch(self.binary, QT_QPA_PLATFORM=None)
+            wait_for(quiz.placed_holding_the_controls,
+                     what=lambda: f"the frame at its place, the client holding the controls: {quiz.placement()}")
+            quiz.signal(signal.SIGTERM)
+            self.assertEqual(quiz.wait(), 0)
+            with open(quiz.log_path) as f:
+                self.assertEqual(f.read(), "")
+
+
 class WestonSession(Managed):
     """A Wayland display alone: weston's headless backend, no X server."""
 

@@ -13,7 +13,7 @@ import warnings
 
 import pyatspi
 
-from sessions import DESIGN_FRAME, MutterSession, WestonSession, XSession, main, wait_for
+from sessions import DESIGN_FRAME, MutterSession, OnXwaylandDesktop, WestonSession, XSession, main, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -242,20 +242,11 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
             wait_for(lambda: inside(extents(check), quiz.client_geometry()), what="«Проверить» scrolled into view")
 
 
-class OnGnome(unittest.TestCase):
+class OnGnome(OnXwaylandDesktop, unittest.TestCase):
     """GNOME's compositor with Xwayland: an X display and a Wayland socket both."""
 
-    def test_chooses_x11_and_stands_at_its_designed_place_holding_every_control(self):
-        with MutterSession() as x:
-            self.assertIn("WAYLAND_DISPLAY", x.env())
-            quiz = x.launch(BINARY, QT_QPA_PLATFORM=None)
-            # GNOME's title bar takes more than the designed 756 leave: taller, at its place.
-            wait_for(quiz.placed_holding_the_controls,
-                     what=lambda: f"the frame at its place, the client holding the controls: {quiz.placement()}")
-            quiz.signal(signal.SIGTERM)
-            self.assertEqual(quiz.wait(), 0)
-            with open(quiz.log_path) as f:
-                self.assertEqual(f.read(), "")
+    session = MutterSession
+    binary = BINARY
 
 
 class OnWaylandAlone(unittest.TestCase):
