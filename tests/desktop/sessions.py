@@ -63,6 +63,29 @@ def wait_for(predicate, timeout=10.0, interval=0.02, what="condition"):
         time.sleep(interval)
 
 
+def wait_steady(read, accept=bool, hold=1.0, timeout=30.0, interval=0.05, what="a steady state"):
+    """Polls `read` until what it returns is accepted and has stayed the same for `hold`
+    seconds, and returns it: a window that is right for a moment and then moves on does not
+    pass, nor one read before its window manager is done with it. `what` as for wait_for;
+    the time-out also tells the last value read."""
+    deadline = time.monotonic() + timeout
+    since = last = None
+    while True:
+        value = read()
+        now = time.monotonic()
+        if not accept(value):
+            since = None
+        elif since is None or value != last:
+            since = now
+        elif now - since >= hold:
+            return value
+        last = value
+        if now > deadline:
+            raise AssertionError(f"timed out waiting for {what() if callable(what) else what} to hold "
+                                 f"for {hold} s; last read: {value!r}")
+        time.sleep(interval)
+
+
 def wait_until_framing(env, what, proc=None, timeout=90.0):
     """Waits until the window manager of the X display in `env` frames a probe window. Each
     try maps a new window, the later ones waiting longer: a window mapped before the window
@@ -615,8 +638,8 @@ class OnXwaylandDesktop:
         with self.session() as x:
             self.assertIn("WAYLAND_DISPLAY", x.env())
             quiz = x.launch(self.binary, QT_QPA_PLATFORM=None)
-            wait_for(quiz.placed_holding_the_controls,
-                     what=lambda: f"the frame at its place, the client holding the controls: {quiz.placement()}")
+            wait_steady(quiz.placed_holding_the_controls,
+                        what=lambda: f"the frame at its place, the client holding the controls: {quiz.placement()}")
             quiz.signal(signal.SIGTERM)
             self.assertEqual(quiz.wait(), 0)
             with open(quiz.log_path) as f:

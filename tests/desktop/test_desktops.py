@@ -13,7 +13,8 @@ import warnings
 
 import pyatspi
 
-from sessions import DESIGN_FRAME, MutterSession, OnXwaylandDesktop, WestonSession, XSession, main, wait_for
+from sessions import DESIGN_FRAME, MutterSession, OnXwaylandDesktop, WestonSession, XSession, main, wait_for, \
+    wait_steady
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -110,6 +111,16 @@ def inside(rect, area):
     return ax <= x and ay <= y and x + w <= ax + aw and y + h <= ay + ah
 
 
+# What a student must reach: in view wherever the window stands.
+CONTROLS = ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
+            (pyatspi.ROLE_TEXT, "Результаты проверки"))
+
+
+def in_view(app, area):
+    """Whether every control of CONTROLS lies inside `area`."""
+    return all(inside(extents(find(app, role, name)), area) for role, name in CONTROLS)
+
+
 def scroll_bars_showing(app):
     def walk(node):
         count = 0
@@ -140,13 +151,10 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
             with self.subTest(screen=size), XSession(size=size) as x:
                 quiz, app = self.launch(x)
                 # Moved up as far as needed, the designed size kept: it fits in height.
-                wait_for(lambda: quiz.frame_geometry() == (274, size[1] - 756, 723, 756),
-                         what=lambda: f"the frame at 274,{size[1] - 756}; it is at {quiz.frame_geometry()}")
-                screen = (0, 0, *size)
-                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"),
-                                   (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
-                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
-                    self.assertTrue(inside(extents(find(app, role, name)), screen), name)
+                frame = (274, size[1] - 756, 723, 756)
+                wait_steady(lambda: (quiz.frame_geometry(), in_view(app, (0, 0, *size))),
+                            lambda state: state == (frame, True),
+                            what=f"the frame at {frame} and every control on the screen (frame, on the screen)")
                 bx, by, bw, bh = extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
                 x.xdotool("mousemove", str(bx + bw // 2), str(by + bh // 2), "click", "1")
                 wait_for(lambda: memo_text(app) == LINE + "\n", what="the line after a click")
@@ -154,7 +162,8 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
     def test_a_screen_smaller_than_the_window_shrinks_it_to_the_screen(self):
         with XSession(size=(800, 600)) as x:
             quiz, app = self.launch(x)
-            self.assertEqual(quiz.frame_geometry(), (77, 0, 723, 600))
+            frame = (77, 0, 723, 600)
+            wait_steady(quiz.frame_geometry, lambda found: found == frame, what=f"the frame at {frame}")
 
     def test_96_dpi_without_the_designed_font_does_not_scale(self):
         with XSession() as x:
@@ -162,12 +171,20 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
             with open(conf, "w") as f:
                 f.write(NO_LIBERATION.format(cache=f"{x.tmp}/fontconfig"))
             quiz, app = self.launch(x, FONTCONFIG_FILE=conf)
-            cx, cy, cw, ch = quiz.client_geometry()
-            self.assertEqual(extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть")), (cx + 600, cy + 8, 107, 41))
-            self.assertEqual(extents(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")), (cx + 304, cy + 672, 105, 41))
+            close = find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть")
+            check = find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")
+
+            def unscaled(state):
+                (cx, cy, _, _), close_at, check_at = state
+                return close_at == (cx + 600, cy + 8, 107, 41) and check_at == (cx + 304, cy + 672, 105, 41)
+            (cx, cy, cw, ch), _, _ = wait_steady(lambda: (quiz.client_geometry(), extents(close), extents(check)),
+                                                 unscaled, what="the buttons at their designed places and sizes")
+
             # No scroll bars: right of the picture the strip is the window's own colour alone.
-            strip = x.screenshot().crop(cx + 714, cy, cw - 714, ch)
-            self.assertEqual(len(set(strip.pixel(i, j) for j in range(strip.height) for i in range(strip.width))), 1)
+            def strip_colours():
+                strip = x.screenshot().crop(cx + 714, cy, cw - 714, ch)
+                return len(set(strip.pixel(i, j) for j in range(strip.height) for i in range(strip.width)))
+            wait_steady(strip_colours, lambda colours: colours == 1, what="one colour right of the picture")
 
     def test_every_static_text_is_readable(self):
         themes = {
@@ -177,16 +194,23 @@ class OnXWithOpenbox(AccessibleQuiz, unittest.TestCase):
         for theme, env in themes.items():
             with self.subTest(theme=theme), XSession() as x:
                 quiz, app = self.launch(x, **env)
-                cx, cy, _, _ = quiz.client_geometry()
-                shot = x.screenshot()
-                backgrounds = {}
-                for text, (lx, ly, lw, lh) in LABELS.items():
-                    backgrounds[text], ratio = text_contrast(shot.crop(cx + lx, cy + ly, lw, lh))
-                    self.assertGreaterEqual(ratio, 4.5, f"{text!r} on {theme}")
+
+                def contrasts():
+                    """Each static text's background and contrast, as the screen shows them."""
+                    cx, cy, _, _ = quiz.client_geometry()
+                    shot = x.screenshot()
+                    return {text: text_contrast(shot.crop(cx + lx, cy + ly, lw, lh))
+                            for text, (lx, ly, lw, lh) in LABELS.items()}
+
                 # The theme did reach the program: fields are dark there, white here.
-                field = backgrounds["Разработчик Тарлин Н."]
-                self.assertEqual(luminance(field) < 0.2, theme != "light", field)
-                self.assertEqual(backgrounds["ИНТЕРФЕСЫ"], (255, 255, 255))
+                dark = theme != "light"
+
+                def readable(found):
+                    field, _ = found["Разработчик Тарлин Н."]
+                    return all(ratio >= 4.5 for _, ratio in found.values()) and \
+                        found["ИНТЕРФЕСЫ"][0] == (255, 255, 255) and (luminance(field) < 0.2) == dark
+                wait_steady(contrasts, readable, what=f"every static text at a contrast of 4.5 or more, "
+                                                      f"{'dark' if dark else 'white'} fields, on {theme}")
 
 
 class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
@@ -198,14 +222,11 @@ class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
         for name in ("metacity", "marco", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
             with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
                 quiz, app = self.launch(x)
-
-                wait_for(quiz.placed_holding_the_controls,
-                         what=lambda: f"the frame at 274,127 holding the controls on {name}: {quiz.placement()}")
-                self.assertEqual(scroll_bars_showing(app), 0)
-                client = quiz.client_geometry()
-                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
-                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
-                    self.assertTrue(inside(extents(find(app, role, name)), client), name)
+                wait_steady(lambda: (quiz.placement(), quiz.placed_holding_the_controls(), scroll_bars_showing(app),
+                                     in_view(app, quiz.client_geometry())),
+                            lambda state: state[1:] == (True, 0, True),
+                            what=f"the frame at 274,127 holding the controls, no scroll bars and every control in "
+                                 f"view on {name} (placement, placed, scroll bars, in view)")
 
 
 class WithLargeText(AccessibleQuiz, unittest.TestCase):
@@ -216,13 +237,11 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
         for dpi, size in ((120, (1920, 1080)), (144, (2560, 1440))):
             with self.subTest(dpi=dpi), XSession(dpi=dpi, size=size) as x:
                 quiz, app = self.launch(x)
-                wait_for(lambda: quiz.frame_geometry()[:2] == DESIGN_FRAME[:2] and scroll_bars_showing(app) == 0,
-                         what=lambda: f"the frame at 274,127 without scroll bars: {quiz.frame_geometry()}, "
-                                      f"{scroll_bars_showing(app)} scroll bars")
-                client = quiz.client_geometry()
-                for role, name in ((pyatspi.ROLE_PUSH_BUTTON, "Закрыть"), (pyatspi.ROLE_PUSH_BUTTON, "Проверить"),
-                                   (pyatspi.ROLE_TEXT, "Результаты проверки")):
-                    self.assertTrue(inside(extents(find(app, role, name)), client), name)
+                wait_steady(lambda: (quiz.frame_geometry(), scroll_bars_showing(app),
+                                     in_view(app, quiz.client_geometry())),
+                            lambda state: state[0][:2] == DESIGN_FRAME[:2] and state[1:] == (0, True),
+                            what="the frame at 274,127, no scroll bars and every control in view "
+                                 "(frame, scroll bars, in view)")
 
     def test_a_laptop_screen_with_a_panel_keeps_the_frame_in_the_work_area(self):
         # IceWM's taskbar along the bottom of a 1366x768 screen.
@@ -231,15 +250,16 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
                 values = [int(v) for v in re.findall(r"\d+", x.xprop_root("_NET_WORKAREA").split("=")[-1])[:4]]
                 return values if len(values) == 4 and values[3] < 768 else None
             # As at a desktop session's start: the taskbar is up before programs are started.
-            work = wait_for(work_area, what="icewm's taskbar to take its place")
+            work = wait_steady(work_area, what="icewm's taskbar to take its place")
             quiz, app = self.launch(x)
-            wait_for(lambda: inside(quiz.frame_geometry(), tuple(work)),
-                     what=lambda: f"the frame {quiz.frame_geometry()} inside the work area {work}")
+            wait_steady(quiz.frame_geometry, lambda frame: inside(frame, tuple(work)),
+                        what=f"the frame inside the work area {work}")
             # Too low for the whole quiz: it scrolls, and Tab brings «Проверить» into view.
             check = find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить")
             quiz.focus()
             quiz.key(*["Tab"] * 6)
-            wait_for(lambda: inside(extents(check), quiz.client_geometry()), what="«Проверить» scrolled into view")
+            wait_steady(lambda: (extents(check), quiz.client_geometry()), lambda state: inside(*state),
+                        what="«Проверить» scrolled into view (its place, the client area)")
 
 
 class OnGnome(OnXwaylandDesktop, unittest.TestCase):
