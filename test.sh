@@ -24,12 +24,18 @@ quick=${QUIZ_QUICK:-0}
 releases=("$VERSION_CODENAME")
 [[ $VERSION_CODENAME != trixie ]] && releases+=(trixie)
 # Jobs that run beside the suites, each with its log; the run waits for them (and shows the
-# log of one that failed) before it ends, however it ends.
+# log of one that failed) before it ends, unless it is interrupted or terminated: then it ends
+# them at once. Each job is a process group of its own (set -m): a signal to the group reaches
+# all it started, and sudo, which gets it too, passes it on to its root command only when it
+# comes from outside the process group sudo runs in.
 declare -A job_pid=() job_log=()
+as_root=()
 start_job() {
     local name=$1 log=$2
     shift 2
-    "$@" >"$log" 2>&1 &
+    set -m
+    "$@" </dev/null >"$log" 2>&1 &
+    set +m
     job_pid[$name]=$!
     job_log[$name]=$log
 }
@@ -43,11 +49,66 @@ wait_for() {
         exit 1
     fi
 }
-trap 'for name in "${!job_pid[@]}"; do echo "Waiting for $name (log: ${job_log[$name]})"; wait "${job_pid[$name]}" || true; done' EXIT
+# Whether a process of a job's group still runs (ended ones wait as zombies until the system
+# reaps them); ps also sees those that run as root, where kill -0 may not be allowed to.
+job_left() {
+    if command -v ps >/dev/null; then
+        ps -eo pgid=,stat= | awk -v group="$1" '$1 == group && $2 !~ /^Z/ { left = 1 } END { exit !left }'
+    else
+        kill -0 -- "-$1" 2>/dev/null
+    fi
+}
+# Ends the jobs: SIGTERM to each job's process group, then SIGKILL to what is left after 30
+# seconds. Sent as root where this script is not: sudo without a pty leaves its command and
+# the command's children in the job's group, and passes the signal on to the command alone.
+stop_jobs() {
+    local name pgid deadline=$((SECONDS + 30))
+    for name in "${!job_pid[@]}"; do
+        pgid=${job_pid[$name]}
+        echo "Stopping $name (log: ${job_log[$name]})" >&2 || true
+        "${as_root[@]}" kill -TERM -- "-$pgid" 2>/dev/null || kill -TERM -- "-$pgid" 2>/dev/null || true
+    done
+    for name in "${!job_pid[@]}"; do
+        pgid=${job_pid[$name]}
+        while job_left "$pgid" && [[ $SECONDS -lt $deadline ]]; do
+            sleep 0.2
+        done
+        if job_left "$pgid"; then
+            echo "$name did not end on SIGTERM: killing process group $pgid" >&2 || true
+            "${as_root[@]}" kill -KILL -- "-$pgid" 2>/dev/null || kill -KILL -- "-$pgid" 2>/dev/null || true
+        fi
+        wait "$pgid" 2>/dev/null || true
+        unset "job_pid[$name]"
+    done
+}
+keep_sudo=''
+end_keep_sudo() {
+    [[ -z $keep_sudo ]] || kill -- "-$keep_sudo" 2>/dev/null || true
+    keep_sudo=''
+}
+# An interrupt, a termination or the terminal's end (which reaches this process group, not
+# the jobs') ends the jobs, then this script by the same signal, after which the EXIT trap
+# need not run.
+for signal in HUP INT TERM; do
+    # shellcheck disable=SC2064 # the signal's name is meant to be expanded here
+    trap "stop_jobs; end_keep_sudo; trap - $signal; kill -$signal \$\$" "$signal"
+done
+trap 'for name in "${!job_pid[@]}"; do echo "Waiting for $name (log: ${job_log[$name]})"; wait "${job_pid[$name]}" || true; done
+      end_keep_sudo' EXIT
 
 if [[ $quick != 1 ]]; then
-    # The scripts below ask sudo for root where they are not run as root: ask once, here.
-    [[ $(id -u) -ne 0 ]] && sudo -v
+    if [[ $(id -u) -ne 0 ]]; then
+        # The scripts below ask sudo for root where they are not run as root: ask once, here,
+        # and keep the answer fresh, as sudo cannot ask in the jobs, away from the terminal.
+        # The refresher, a process group of its own for end_keep_sudo, also ends by itself
+        # within a minute of this script.
+        sudo -v
+        as_root=(sudo -n)
+        set -m
+        while sleep 60 && kill -0 $$; do sudo -n -v || exit; done </dev/null >/dev/null 2>&1 &
+        set +m
+        keep_sudo=$!
+    fi
     mkdir -p "$build"
     # The roots the last steps need are made while the suites here run: they download, the
     # suites compute.
