@@ -140,10 +140,13 @@ wait_for roots
 if [[ $VERSION_CODENAME != trixie ]]; then
     # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
     start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
-    scripts/debian13.sh test
+    # The Debian 13 suite is told its folder here, so that its QA takes the package from where
+    # it was built.
+    debian13_build="build-debian13"
+    scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" ./test.sh
     wait_for "QA on $VERSION_CODENAME"
     cat "$build/qa.log"
-    scripts/debian-qa.sh trixie build-debian13/package
+    scripts/debian-qa.sh trixie "$debian13_build/package"
 else
     scripts/debian-qa.sh trixie "$build/package"
 fi
