@@ -3,28 +3,57 @@
 # machine's Debian release made with mmdebstrap (apt, mount and nothing more), from a clean clone of
 # the commit checked out here, as root, with CI=true, and with no cached root of an earlier
 # run. Prints the command's output and, at the end, its status and seconds. The root is made
-# in QUIZ_BARE_ROOT (default /var/tmp/interfaces-quiz-bare) and deleted at the end; it needs
+# in a new folder below QUIZ_BARE_PARENT (default /var/tmp) and deleted at the end; it needs
 # some 20 GB. Needs root, or sudo.
 #
 #   scripts/bare-run.sh [CMD ...]
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
-root=${QUIZ_BARE_ROOT:-/var/tmp/interfaces-quiz-bare}
 
 if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_BARE_ROOT "$0" "$@"
+    exec sudo --preserve-env=QUIZ_BARE_PARENT "$0" "$@"
 fi
 command=("$@")
 [[ ${#command[@]} -eq 0 ]] && command=(.ci/run)
+
+# The root is deleted as root: it is a folder this script makes, never a path it is given.
+parent=$(realpath -e -- "${QUIZ_BARE_PARENT:-/var/tmp}")
+if [[ ! -d $parent || $parent == *[[:space:]\\]* ]]; then
+    echo "QUIZ_BARE_PARENT must name a folder, with no blank or backslash in its path: $parent" >&2
+    exit 1
+fi
+root=$(mktemp -d "$parent/interfaces-quiz-bare.XXXXXX")
+# Mount points at or below the root in this mount namespace (mountinfo's fifth field, which
+# escapes only blanks and backslashes).
+# shellcheck disable=SC2317 # called from the EXIT trap
+mounts_in_root() {
+    awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
+}
+# Deletes the root, unless something is mounted in it: that could be the host's /sys or /dev,
+# which rm would go into. --one-file-system is a second guard against another file system.
+# shellcheck disable=SC2317 # called from the EXIT trap
+remove_root() {
+    local mounted
+    mounted=$(mounts_in_root)
+    if [[ -n $mounted ]]; then
+        printf 'Not deleting %s, as something is mounted in it:\n%s\n' "$root" "$mounted" >&2
+        return 1
+    fi
+    rm -rf --one-file-system -- "$root"
+}
+trap 'remove_root || exit 1' EXIT
+trap 'exit 1' HUP INT TERM
 
 . /etc/os-release
 read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
 sources=("deb ${mirror} ${VERSION_CODENAME} main" "deb ${mirror} ${VERSION_CODENAME}-updates main")
 [[ $security != - ]] && sources+=("deb ${security} ${VERSION_CODENAME}-security main")
 
-rm -rf "$root"
-mmdebstrap --variant=apt --include=ca-certificates,mount "$VERSION_CODENAME" "$root" "${sources[@]}"
+# mmdebstrap mounts the host's /sys, /proc and device nodes in the root while it works: in a
+# mount namespace of its own they go with it, however it ends.
+unshare --mount --propagation private -- \
+    mmdebstrap --variant=apt --include=ca-certificates,mount "$VERSION_CODENAME" "$root" "${sources[@]}"
 git clone --quiet --no-hardlinks "$project" "$root/src"
 git -C "$root/src" checkout --quiet "$(git rev-parse HEAD)"
 
@@ -55,7 +84,8 @@ echo "bare run: status=$status seconds=$(($(date +%s) - start))"
 exit "$status"
 INNER
 )
+# The root's mounts, /sys and /dev among them, are made in a private mount namespace and so
+# never show in this one, where the root is deleted.
 status=0
 unshare --mount --propagation private -- bash -c "$inner" bash "$root" "${command[@]}" || status=$?
-rm -rf "$root"
 exit "$status"
