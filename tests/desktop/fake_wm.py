@@ -1,0 +1,189 @@
+"""A window manager the test plays itself, to make what real ones do now and then happen on cue.
+
+It runs on a thread of the test process with an X connection of its own (python-xlib). It
+takes SubstructureRedirect on the root, announces itself as an EWMH window manager
+(_NET_SUPPORTING_WM_CHECK on the root and on its own check window, _NET_SUPPORTED with
+_NET_REQUEST_FRAME_EXTENTS and _NET_FRAME_EXTENTS), grants every ConfigureRequest as asked,
+maps on MapRequest and never reparents: the client stands on the root where the window
+manager puts it, and the frame is what _NET_FRAME_EXTENTS says. What it does past that is
+chosen when it is made:
+
+- `frame`: the extents (left, right, top, bottom) it answers a frame request with and sets
+  before mapping a window, as openbox does; with None, no frame is told until `set_frame`.
+- `size_after_map`: a (width, height) it gives a window right after mapping it, as a window
+  manager does that sends a client back to its size from before it was placed.
+
+It counts as started once it has managed a probe window: mapped it on request and set its
+WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
+"""
+import os
+import queue
+import select
+import threading
+
+from Xlib import X, Xatom, display, error
+
+from sessions import Managed, wait_for
+
+SUPPORTED = ("_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK", "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS")
+NORMAL_STATE = 1
+
+
+class FakeWindowManager(Managed):
+    def __init__(self, display_name, frame=None, size_after_map=None):
+        self.display_name = display_name
+        self.frame = frame
+        self.size_after_map = size_after_map
+        self.managed = []  # the windows it has mapped on request, in order
+        self.failure = None  # an X error it did not expect, or what ended its thread
+        self._commands = queue.Queue()
+        self._stop = threading.Event()
+        self._thread = None
+        self._display = None
+        self._wake = None
+
+    # -- lifetime, on the test's thread ---------------------------------------------------
+    def start(self):
+        d = self._display = display.Display(self.display_name)
+        root = d.screen().root
+        refused = error.CatchError(error.BadAccess)
+        root.change_attributes(event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask, onerror=refused)
+        d.sync()
+        if refused.get_error():
+            raise RuntimeError(f"another window manager runs on {self.display_name}")
+        d.set_error_handler(self._x_error)
+        self._atoms = {name: d.intern_atom(name) for name in SUPPORTED + ("WM_STATE", "_NET_WM_NAME", "UTF8_STRING")}
+        check = root.create_window(-100, -100, 1, 1, 0, X.CopyFromParent)
+        for window in (root, check):
+            window.change_property(self._atoms["_NET_SUPPORTING_WM_CHECK"], Xatom.WINDOW, 32, [check.id])
+        check.change_property(self._atoms["_NET_WM_NAME"], self._atoms["UTF8_STRING"], 8, b"fake_wm")
+        root.change_property(self._atoms["_NET_SUPPORTED"], Xatom.ATOM, 32, [self._atoms[n] for n in SUPPORTED])
+        d.sync()
+        self._wake = os.pipe()
+        self._thread = threading.Thread(target=self._run, name="fake window manager", daemon=True)
+        self._thread.start()
+        self._wait_managing()
+
+    def close(self):
+        self._stop.set()
+        if self._wake:
+            os.write(self._wake[1], b"x")
+        if self._thread:
+            self._thread.join(10)
+            if self._thread.is_alive():
+                raise AssertionError("the fake window manager's thread did not end")
+        if self._display:
+            self._display.close()
+            self._display = None
+        if self._wake:
+            for fd in self._wake:
+                os.close(fd)
+            self._wake = None
+        if self.failure:
+            raise AssertionError(f"the fake window manager failed: {self.failure!r}")
+
+    def _wait_managing(self):
+        """Maps a probe window from a connection of its own and waits until it has been managed:
+        mapped, which only this window manager can do now, and its WM_STATE set."""
+        d = display.Display(self.display_name)
+        try:
+            wm_state = d.intern_atom("WM_STATE")
+            probe = d.screen().root.create_window(0, 0, 64, 64, 0, X.CopyFromParent)
+            probe.set_wm_name("window manager probe")
+            probe.map()
+            d.flush()
+
+            def managed():
+                self._check_alive()
+                return probe.get_attributes().map_state == X.IsViewable and \
+                    probe.get_full_property(wm_state, X.AnyPropertyType) is not None
+            wait_for(managed, timeout=20, what="the fake window manager to manage a probe window")
+            probe.destroy()
+            d.sync()
+        finally:
+            d.close()
+
+    def _check_alive(self):
+        if self.failure:
+            raise AssertionError(f"the fake window manager failed: {self.failure!r}")
+        if not self._thread.is_alive():
+            raise AssertionError("the fake window manager's thread ended")
+
+    # -- what the test asks ---------------------------------------------------------------
+    def set_frame(self, window, extents):
+        """Tells the frame of `window` (an id): sets its _NET_FRAME_EXTENTS."""
+        self._call(self._set_extents, int(str(window), 0), extents)
+
+    def _call(self, function, *args):
+        done = threading.Event()
+        outcome = {}
+        self._commands.put((function, args, done, outcome))
+        os.write(self._wake[1], b"x")
+        wait_for(lambda: done.is_set() or self._check_alive(), timeout=20,
+                 what="the fake window manager to carry out a request")
+        if "error" in outcome:
+            raise outcome["error"]
+        return outcome.get("value")
+
+    # -- its own thread -------------------------------------------------------------------
+    def _run(self):
+        d = self._display
+        try:
+            while not self._stop.is_set():
+                self._run_commands()
+                if d.pending_events():
+                    self._handle(d.next_event())
+                    continue
+                d.flush()
+                ready, _, _ = select.select([d.fileno(), self._wake[0]], [], [], 1.0)
+                if self._wake[0] in ready:
+                    os.read(self._wake[0], 4096)
+        except Exception as e:  # told to the test by the next request or check
+            self.failure = e
+
+    def _run_commands(self):
+        while True:
+            try:
+                function, args, done, outcome = self._commands.get_nowait()
+            except queue.Empty:
+                return
+            try:
+                outcome["value"] = function(*args)
+                self._display.sync()
+            except Exception as e:
+                outcome["error"] = e
+            done.set()
+
+    def _x_error(self, err, request):
+        # A window may be gone by the time it is answered; anything else is a fault.
+        if not isinstance(err, (error.BadWindow, error.BadDrawable)):
+            self.failure = err
+
+    def _set_extents(self, window_id, extents):
+        window = self._display.create_resource_object("window", window_id)
+        window.change_property(self._atoms["_NET_FRAME_EXTENTS"], Xatom.CARDINAL, 32, list(extents))
+
+    def _handle(self, event):
+        if event.type == X.MapRequest:
+            window = event.window
+            if self.frame:
+                self._set_extents(window.id, self.frame)
+            window.change_property(self._atoms["WM_STATE"], self._atoms["WM_STATE"], 32, [NORMAL_STATE, X.NONE])
+            window.map()
+            if self.size_after_map:
+                width, height = self.size_after_map
+                window.configure(width=width, height=height)
+            self.managed.append(window.id)
+        elif event.type == X.ConfigureRequest:
+            fields = {"x": X.CWX, "y": X.CWY, "width": X.CWWidth, "height": X.CWHeight,
+                      "border_width": X.CWBorderWidth}
+            granted = {name: getattr(event, name) for name, bit in fields.items() if event.value_mask & bit}
+            if event.value_mask & X.CWStackMode:
+                granted["stack_mode"] = event.stack_mode
+                if event.value_mask & X.CWSibling:
+                    granted["sibling"] = event.sibling
+            if granted:
+                event.window.configure(**granted)
+        elif event.type == X.ClientMessage and event.client_type == self._atoms["_NET_REQUEST_FRAME_EXTENTS"]:
+            if self.frame:
+                self._set_extents(event.window.id, self.frame)

@@ -1,0 +1,81 @@
+"""How the frame watcher mends the window's size and place when the window manager changes
+its mind after mapping, on a window manager the test plays itself (fake_wm)."""
+import sys
+import unittest
+
+from fake_wm import FakeWindowManager
+from sessions import DESIGN_FRAME, XSession, main, wait_for, wait_steady
+
+BINARY = sys.argv.pop(1)
+sys.argv.pop(1)  # the close-request helper, which these tests need not
+FRAME = (4, 4, 24, 4)  # left, right, top, bottom
+LEFT, RIGHT, TOP, BOTTOM = FRAME
+# The client in that frame at the designed place and outer size (at 96 dpi the controls fit).
+WANTED_SIZE = (DESIGN_FRAME[2] - LEFT - RIGHT, DESIGN_FRAME[3] - TOP - BOTTOM)
+ATTEMPTS = 3
+
+
+class FrameMending(unittest.TestCase):
+    def session(self, **window_manager):
+        x = XSession(window_manager=False).__enter__()
+        self.addCleanup(x.close)
+        wm = FakeWindowManager(x.display, **window_manager).__enter__()
+        self.addCleanup(wm.close)  # before the X server goes
+        return x, wm
+
+    def start(self, x):
+        quiz = x.launch(BINARY, QT_LOGGING_RULES="quiz.frame.debug=true")
+        self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
+        return quiz
+
+    @staticmethod
+    def watcher_gave_up(quiz):
+        """Whether the watcher's time ran out (5 s from the start): on a loaded machine it can
+        before the window manager has done what the test has it do, and the try proves nothing."""
+        with open(quiz.log_path, errors="replace") as log:
+            return "gave up" in log.read()
+
+    def test_size_given_back_after_mapping_is_corrected(self):
+        x, wm = self.session(frame=FRAME, size_after_map=(300, 200))
+        wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
+        for _ in range(ATTEMPTS):
+            quiz = self.start(x)
+            self.assertIn(int(quiz.window, 0), wm.managed)
+            if wait_for(lambda: "mended" if quiz.client_geometry() == wanted
+                        else "late" if self.watcher_gave_up(quiz) else None,
+                        timeout=20, what=lambda: f"the client at {wanted}: {quiz.placement()}") == "late":
+                quiz.proc.kill()
+                quiz.wait()
+                continue
+            wait_steady(quiz.client_geometry, accept=lambda client: client == wanted,
+                        what=lambda: f"the client at {wanted}")
+            return
+        self.fail(f"the frame watcher gave up before the window manager resized the window, {ATTEMPTS} times")
+
+    def test_window_moved_before_the_frame_is_known_stays_where_moved(self):
+        x, wm = self.session(frame=None)
+        moved_to = (40, 60)
+        for _ in range(ATTEMPTS):
+            quiz = self.start(x)
+            # No frame known: the client where the frame would stand.
+            self.assertEqual(quiz.client_geometry(), DESIGN_FRAME)
+            x.xdotool("windowmove", quiz.window, *map(str, moved_to))
+            wait_for(lambda: quiz.client_geometry()[:2] == moved_to, what=lambda: f"the move: {quiz.placement()}")
+            wm.set_frame(quiz.window, FRAME)
+            # The frame is taken in once the client has the size it needs.
+            if wait_for(lambda: "mended" if quiz.client_geometry()[2:] != DESIGN_FRAME[2:]
+                        else "late" if self.watcher_gave_up(quiz) else None,
+                        timeout=20, what=lambda: f"the client resized for the frame: {quiz.placement()}") == "late":
+                quiz.proc.kill()
+                quiz.wait()
+                continue
+            # Where the user put it, the frame around it, at the size the frame needs.
+            wanted = moved_to + WANTED_SIZE
+            wait_steady(quiz.client_geometry, accept=lambda client: client == wanted, timeout=20,
+                        what=lambda: f"the client at {wanted}")
+            return
+        self.fail(f"the frame watcher gave up before the window manager told the frame, {ATTEMPTS} times")
+
+
+if __name__ == "__main__":
+    main()
