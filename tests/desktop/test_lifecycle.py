@@ -223,6 +223,20 @@ class Lifecycle(SessionTestCase):
                 quiz.signal(signal.SIGTERM)
                 self.assertEqual(quiz.wait(), 0)
 
+    def test_a_platform_that_cannot_start_gives_one_line_and_status_1(self):
+        program = os.path.basename(BINARY)
+        cases = [  # what: the platform asked for, where the X display answers
+            ("Wayland without a compositor", "wayland"),
+            ("a platform without its plugin", "nosuchplatform"),
+        ]
+        for what, platform in cases:
+            with self.subTest(what):
+                status, lines = run_without_window(self.x.env(QT_QPA_PLATFORM=platform, WAYLAND_DISPLAY=None))
+                self.assertEqual(status, 1)  # not 134, the abort Qt ends with
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith(f"{program}: "), lines)
+                self.assertIn(platform, lines[0])
+
 
 if __name__ == "__main__":
     main()
