@@ -237,6 +237,24 @@ class Lifecycle(SessionTestCase):
                 self.assertTrue(lines[0].startswith(f"{program}: "), lines)
                 self.assertIn(platform, lines[0])
 
+    def test_x_server_gone_ends_with_qts_line_and_status_1(self):
+        # What Qt does when the X connection breaks, whatever the window shows: it writes its
+        # line ("The X11 connection broke (error 1). Did the X11 server die?" from Qt 6.4) and
+        # ends the process with status 1, before any code of the quiz could run.
+        for hidden in (False, True):
+            with self.subTest(hidden=hidden), XSession() as x:  # a server of its own, to stop
+                quiz = x.launch(BINARY)
+                if hidden:
+                    self.hide(quiz)
+                xvfb = x.procs[0]
+                xvfb.terminate()
+                xvfb.wait(10)
+                self.assertEqual(quiz.wait(10), 1)
+                with open(quiz.log_path, errors="replace") as log:
+                    lines = log.read().splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertTrue(lines[0].startswith("The X11 connection broke"), lines)
+
 
 if __name__ == "__main__":
     main()
