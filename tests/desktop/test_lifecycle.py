@@ -6,18 +6,32 @@ import sys
 import time
 import unittest
 
-from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for
+from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for, wait_steady
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
 REPEAT_AFTER = 0.5  # seconds after the first quit signal from which another one ends the process at once
+# Qt's variables for its own scaling, each with a value that would scale the window if Qt took it.
+QT_SCALING = {
+    "QT_SCALE_FACTOR": "2",
+    "QT_SCREEN_SCALE_FACTORS": "2",
+    "QT_AUTO_SCREEN_SCALE_FACTOR": "1",
+    "QT_ENABLE_HIGHDPI_SCALING": "1",
+    "QT_SCALE_FACTOR_ROUNDING_POLICY": "PassThrough",
+}
 
 
 def run_without_window(env, timeout=20):
     """Runs the quiz where it cannot show its window; returns (status, stderr lines)."""
     done = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=timeout)
     return done.returncode, done.stderr.splitlines()
+
+
+def settled_geometry(quiz):
+    """The client's and the frame's rectangles once the window manager and the frame watcher
+    are done with them."""
+    return wait_steady(lambda: (quiz.client_geometry(), quiz.frame_geometry()), what="the window's geometry")
 
 
 def has_socket(pid):
@@ -211,17 +225,32 @@ class Lifecycle(SessionTestCase):
         self.hide(quiz)  # "Закрыть" stands where the design puts it, not mirrored
 
     def test_qt_scaling_variables_scale_nothing(self):
+        # At 120 dpi, where each of them would have Qt scale the window (by 1.25 where it only
+        # switches Qt's scaling on) on top of the quiz's own density scaling. What the window
+        # is without Qt's scaling is what it is with Qt's own switch off; Qt's default is on.
+        with XSession(dpi=120) as x:
+            unscaled = x.launch(BINARY, QT_ENABLE_HIGHDPI_SCALING="0")
+            expected = settled_geometry(unscaled)
+            unscaled.signal(signal.SIGTERM)
+            self.assertEqual(unscaled.wait(), 0)
+            for variable, value in [(None, None), *QT_SCALING.items()]:
+                with self.subTest(variable=variable):
+                    quiz = x.launch(BINARY, **({variable: value} if variable else {}))
+                    self.assertEqual(settled_geometry(quiz), expected)
+                    quiz.signal(signal.SIGTERM)
+                    self.assertEqual(quiz.wait(), 0)
+                    with open(quiz.log_path) as log:
+                        self.assertEqual(log.read(), "")  # nor a word from Qt about the variable
+
+    def test_qt_font_dpi_counts_as_the_screen_density(self):
+        # QT_FONT_DPI is the density Qt reports for the screen, as Xft.dpi is: the layout
+        # follows it as it follows a session's.
+        with XSession(dpi=120) as x120:
+            expected = settled_geometry(x120.launch(BINARY))[0]
         plain = self.start()
-        expected = plain.client_geometry()
-        plain.signal(signal.SIGTERM)
-        plain.wait()
-        for variable in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
-            with self.subTest(variable):
-                quiz = self.start(**{variable: "2"})
-                self.assertEqual(quiz.client_geometry(), expected)
-                self.assertEqual(quiz.frame_geometry(), DESIGN_FRAME)
-                quiz.signal(signal.SIGTERM)
-                self.assertEqual(quiz.wait(), 0)
+        self.assertNotEqual(settled_geometry(plain)[0], expected)  # else the comparison below shows nothing
+        quiz = self.start(QT_FONT_DPI="120")
+        self.assertEqual(settled_geometry(quiz)[0], expected)
 
     def test_a_platform_that_cannot_start_gives_one_line_and_status_1(self):
         program = os.path.basename(BINARY)
