@@ -376,12 +376,15 @@ void TestForm1::scrollBarMenuIsRussianAtFirstUse()
     QCoreApplication::processEvents();
     QScrollBar *bar = form->verticalScrollBar();
     QVERIFY(bar->isVisible());
-    // The scroll bar's menu runs a loop of its own: read and closed there once it shows.
+    // The scroll bar's menu is read and closed once it shows, as the user would see it: inside
+    // the loop of its own it runs where Qt opens it modally (Qt 6.4, 6.8), or later from the
+    // event loop where Qt opens it and returns at once (Qt 6.11).
     QStringList texts;
     QTimer reader;
     reader.setInterval(10);
     connect(&reader, &QTimer::timeout, [&] {
-        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu && menu->isVisible()) {
             for (QAction *action : menu->actions())
                 if (!action->isSeparator())
                     texts << action->text().remove(QLatin1Char('&'));
@@ -392,7 +395,7 @@ void TestForm1::scrollBarMenuIsRussianAtFirstUse()
     reader.start();
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), bar->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(bar, &request);
-    reader.stop();
+    QTRY_VERIFY(!reader.isActive());
     QCOMPARE(texts.size(), 7);
     for (const char *english : {"Scroll here", "Top", "Bottom", "Page up", "Page down", "Scroll up", "Scroll down"})
         QVERIFY2(!texts.contains(QString::fromLatin1(english)), qPrintable(texts.join(", ")));
