@@ -28,6 +28,27 @@ qsizetype scanStart(const QByteArray &jpeg)
     return sos + 2 + length;
 }
 
+// libjpeg-turbo reads lossless JPEG (SOF3) from 3.0 on; 2.1, Debian 12's, refuses its frame
+// header. The version of the library the test is built with says which it meets.
+constexpr bool libraryReadsLossless = LIBJPEG_TURBO_VERSION_NUMBER >= 3000000;
+
+// A lossless JPEG of 32 by 8 pixels made by libjpeg-turbo 3.1 (`cjpeg -lossless 1`), its
+// colours those of losslessPixel().
+QByteArray losslessJpeg()
+{
+    return QByteArray::fromBase64(
+        "/9j/7gAOQWRvYmUAZAAAAAAA/8MAEQgACAAgA1IRAEcRAEIRAP/EABkAAQEBAQEBAAAAAAAAAAAAAAMEAAIIB//aAAwDUgBH"
+        "AEIAAQAA8/8A0j5ix5jzHmPMeY8x5jzHmPMeY8x5jzHmPMeY8x5jzHmPMeY8x5jzHmPMeY8x7t8x9MfTH0x9MfTH0x9MfTH0"
+        "x9MfTH0x9MfTH0x9MfTH0x9MfTH0x9MfTH0x9MfTH0x9MfTH0x9dvmNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNGNG"
+        "NGNGNGNGNGNGNGNGNGNO3zGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzGzG3b5joY6GOhjoY"
+        "6GOhjoY6GOhjoY6GOhjoY6GOhjoY6GOhjoY6GOhjoY6GOhjoY/A7HQx0MdDHQx0dvmOpjqY6mOpjqY6mOpjqY6mOpjqY6mOp"
+        "jqY6mOpjqY6mOpjqY/BLHUx1MdTHUx1MdTHUx1MdTHV2+Y7GOxjsY7GOxjsY7GOxjsY7GOxjsY7GOxjsY7GOxj8FsdjHYx2M"
+        "djHYx2MdjHYx2MdjHYx2Mdnb5juY7mO5juY7mO5juY7mO5juY7mO5juY7mPwax3MdzHcx3MdzHcx3MdzHcx3MdzHcx3MdzHc"
+        "x3f/2Q==");
+}
+
+QRgb losslessPixel(int x, int y) { return qRgb((x * 6 + y * 3) % 256, 200 - x * 4 + y * 7, x * y * 2 + 50); }
+
 } // namespace
 
 class TestPicture : public QObject
@@ -44,6 +65,8 @@ private slots:
     void damageBeyondTheVisibleRowsGoesUnnoticed();
     void brokenDataGivesNoPicture_data();
     void brokenDataGivesNoPicture();
+    void losslessPictureIsDecodedWhereLibjpegReadsIt_data();
+    void losslessPictureIsDecodedWhereLibjpegReadsIt();
     void decodesOnceOnFirstPaint();
     void decodesAgainOnlyWhenGrownPastTheDecodedPart();
     void brokenPictureLeavesTheWindowWorking();
@@ -192,9 +215,12 @@ void TestPicture::brokenDataGivesNoPicture_data()
     QTest::newRow("cut halfway") << good.left(good.size() / 2) << true;
     QTest::newRow("cut before the end marker") << good.left(good.size() - 2) << true;
     const qsizetype sof = good.indexOf(QByteArray("\xFF\xC0", 2));
+    QByteArray hierarchical = good;
+    hierarchical[sof + 1] = char(0xC5);
+    QTest::newRow("frame header of an unsupported coding") << hierarchical << false;
     QByteArray lossless = good;
     lossless[sof + 1] = char(0xC3);
-    QTest::newRow("frame header of an unsupported coding") << lossless << false;
+    QTest::newRow("DCT scan under a lossless frame header") << lossless << libraryReadsLossless;
     QByteArray zeroWidth = good;
     zeroWidth[sof + 7] = 0, zeroWidth[sof + 8] = 0;
     QTest::newRow("zero width") << zeroWidth << false;
@@ -222,6 +248,42 @@ void TestPicture::brokenDataGivesNoPicture()
     QCOMPARE(readJpegHeader(data).isValid(), headerReadable);
     QVERIFY(decodeJpeg(data, 24).isNull());
     QVERIFY(decodeJpeg(data, 8).isNull());
+}
+
+// What a lossless JPEG gets with libjpeg-turbo 3: its very pixels, the visible part too (the
+// library crops no lossless picture, the decoder cuts its rows); on an 8-bit display a clean
+// "no picture", as the library quantises none. With 2.1, which reads no lossless frame header,
+// "no picture" everywhere.
+void TestPicture::losslessPictureIsDecodedWhereLibjpegReadsIt_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QSize>("visible");
+    QTest::addColumn<QSize>("decoded"); // none: no picture
+    QTest::newRow("the whole picture") << 24 << QSize() << QSize(32, 8);
+    QTest::newRow("fewer columns") << 24 << QSize(13, 8) << QSize(13, 8);
+    QTest::newRow("fewer columns and rows") << 24 << QSize(5, 3) << QSize(5, 3);
+    QTest::newRow("fewer rows") << 24 << QSize(32, 2) << QSize(32, 2);
+    QTest::newRow("quantised") << 8 << QSize() << QSize();
+}
+
+void TestPicture::losslessPictureIsDecodedWhereLibjpegReadsIt()
+{
+    QFETCH(int, depth);
+    QFETCH(QSize, visible);
+    QFETCH(QSize, decoded);
+    const QByteArray data = losslessJpeg();
+    QVERIFY(data.contains(QByteArray("\xFF\xC3", 2))); // a lossless frame, Huffman-coded
+    QCOMPARE(readJpegHeader(data).size, libraryReadsLossless ? QSize(32, 8) : QSize());
+    const QImage image = decodeJpeg(data, depth, visible);
+    if (!libraryReadsLossless || decoded.isEmpty()) {
+        QVERIFY(image.isNull());
+        return;
+    }
+    QCOMPARE(image.size(), decoded);
+    QCOMPARE(image.format(), QImage::Format_RGB888);
+    for (int y = 0; y < decoded.height(); ++y)
+        for (int x = 0; x < decoded.width(); ++x)
+            QCOMPARE(image.pixel(x, y), losslessPixel(x, y));
 }
 
 void TestPicture::decodesOnceOnFirstPaint()

@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -103,7 +104,17 @@ bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage 
         height = qMin(visible.height(), height);
     }
     const bool cropped = width < int(cinfo.output_width) || height < int(cinfo.output_height);
-    if (width < int(cinfo.output_width)) {
+    // libjpeg-turbo 3 reads lossless pictures (2.1 refuses their frame header) but crops and
+    // quantises none: their rows are decoded whole into a row of libjpeg's own and the visible
+    // columns copied; on an 8-bit display they give no picture, as the library refuses.
+    // A lossless scan is the only sequential one whose first scan starts past coefficient 0
+    // (Ss is its predictor).
+    const bool lossless = !cinfo.progressive_mode && cinfo.Ss != 0;
+    JSAMPARRAY wholeRow = nullptr;
+    if (width < int(cinfo.output_width) && lossless) {
+        wholeRow = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                              cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+    } else if (width < int(cinfo.output_width)) {
         // From the left edge, which is always on a block boundary, libjpeg-turbo crops to
         // exactly the columns asked for: output_width becomes `width`.
         JDIMENSION left = 0, columns = JDIMENSION(width);
@@ -123,10 +134,15 @@ bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage 
         image.setColorTable(palette);
     }
     // Each row goes straight into the image's own line: it is output_width pixels wide,
-    // which is the image's width.
+    // which is the image's width (but for a lossless picture's whole rows).
     while (int(cinfo.output_scanline) < height) {
         JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (wholeRow) {
+            jpeg_read_scanlines(&cinfo, wholeRow, 1);
+            std::memcpy(row, wholeRow[0], size_t(width) * size_t(cinfo.output_components));
+        } else {
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
     }
     // What is never shown is never read, so damage there draws no warning.
     if (cropped)
