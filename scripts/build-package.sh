@@ -3,11 +3,18 @@
 # the upstream tarball (the tree as git knows it, without debian/), the tree with debian/
 # beside it, then `dpkg-buildpackage -us -uc`: the source package, the program's package and
 # its debug symbols. DEB_BUILD_OPTIONS is passed on (nocheck leaves the build-time tests out).
+# With --source it makes only the source package (.dsc), for a build elsewhere: in a buildd
+# or cross root (scripts/debian-root.sh ... package OUTDIR).
 #
-#   scripts/build-package.sh OUTDIR
+#   scripts/build-package.sh [--source] OUTDIR
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
-out=$(realpath -m "$1")
+source_only=0
+if [[ ${1:-} == --source ]]; then
+    source_only=1
+    shift
+fi
+out=$(realpath -m "${1:?usage: scripts/build-package.sh [--source] OUTDIR}")
 upstream=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
 upstream=${upstream%-*}
 top=interfaces-quiz-$upstream
@@ -20,5 +27,11 @@ mkdir -p "$out/$top"
     xargs -0 cp --parents -p -t "$out/$top")
 tar -C "$out" --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --exclude="$top/debian" \
     -cJf "$out/interfaces-quiz_$upstream.orig.tar.xz" "$top"
-cd "$out/$top"
+cd "$out"
+if [[ $source_only == 1 ]]; then
+    rm -f ./*.dsc ./*.debian.tar.*
+    dpkg-source -b "$top"
+    exit
+fi
+cd "$top"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM dpkg-buildpackage -us -uc

@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Makes the Debian roots the tests run in, of any release and architecture, and runs a command
+# in one: the normal suite in a Debian 13 or unstable root whatever this machine runs, the
+# package built as Debian's build daemons build it, or cross-built for another architecture.
+#
+#   scripts/debian-root.sh [--buildd | --cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]
+#
+# RELEASE    a Debian codename: bookworm, trixie, sid (unstable)
+# ROOT-ARCH  the root's own architecture where it is not this machine's (arm64, s390x ...);
+#            its programs then run under qemu-user (scripts/qemu-binfmt.sh)
+# --buildd   a buildd root: build-essential and nothing else, as Debian's build daemons have;
+#            every command runs in a throw-away layer over it, so each starts from the same root
+# --cross A  a buildd root that can also install packages of architecture A, with its
+#            cross-compilers (crossbuild-essential-A); throw-away layers likewise
+#
+# COMMAND, in a suite root (neither option):
+#   test          the normal suite (QUIZ_QUICK=1 ./test.sh), built in QUIZ_BUILD_DIR
+#                 (default build-debian13 in the Debian 13 root, build-RELEASE[-ARCH] in others)
+#   prepare       only makes the root and installs the test packages in it
+#   bench         bench/run.sh; soak [N]: scripts/soak.sh N
+#   CMD ...       any command, from the project's folder inside the root
+# COMMAND, in a buildd or cross root:
+#   package DIR   builds the source package that DIR holds (scripts/build-package.sh --source
+#                 DIR makes it) as a buildd does: only its Build-Depends installed, the build
+#                 as a user who is not root, DEB_BUILD_OPTIONS passed on; the packages and the
+#                 log land in DIR. In a cross root: for architecture A, with the build-time
+#                 tests run under qemu-user unless DEB_BUILD_OPTIONS has nocheck.
+#   prepare       only makes the root
+#   CMD ...       any command, as root, from the project's folder
+#
+# Each root is made once with mmdebstrap from this machine's own Debian mirror
+# (scripts/debian-mirror.sh) and kept in QUIZ_ROOTS (default /var/cache/interfaces-quiz):
+# RELEASE[-ARCH], RELEASE-buildd, RELEASE-cross-A, the Debian 13 suite root in debian13 (or
+# QUIZ_DEBIAN13_ROOT); delete one to make it anew. The packages the roots download are kept
+# in QUIZ_ROOTS/apt-NAME, NAME the root's. The project is bind-mounted as /src. Packages are installed with
+# the network on; builds and tests run with it cut (a network namespace of their own, loopback
+# only). Everything mounted lives in a mount namespace of its own and goes when the script
+# ends. Needs root, or sudo.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+cd "$project"
+usage='usage: scripts/debian-root.sh [--buildd | --cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]'
+
+if [[ $(id -u) -ne 0 ]]; then
+    exec sudo --preserve-env=QUIZ_ROOTS,QUIZ_DEBIAN13_ROOT,QUIZ_BUILD_DIR,DEB_BUILD_OPTIONS,CI "$0" "$@"
+fi
+cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
+
+kind=suite cross=''
+case "${1:-}" in
+--buildd) kind=buildd && shift ;;
+--cross) kind=cross cross=${2:?$usage} && shift 2 ;;
+esac
+release=${1:?$usage}
+shift
+[[ $release == unstable ]] && release=sid
+native=$(dpkg --print-architecture)
+arch=$native
+if [[ -n ${1:-} ]] && dpkg-architecture -L | grep -qx -- "$1"; then
+    arch=$1
+    shift
+fi
+[[ $kind == cross && $arch != "$native" ]] && { echo "A cross root is of this machine's architecture" >&2; exit 1; }
+
+suffix=''
+[[ $arch != "$native" ]] && suffix=-$arch
+case $kind in
+suite)
+    name=$release$suffix
+    [[ $release == trixie && -z $suffix ]] && name=debian13
+    root=$cache/$name
+    [[ $name == debian13 ]] && root=${QUIZ_DEBIAN13_ROOT:-$root}
+    ;;
+buildd) name=$release-buildd$suffix && root=$cache/$name ;;
+cross) name=$release-cross-$cross && root=$cache/$name ;;
+esac
+
+if [[ $kind == suite ]]; then
+    build=${QUIZ_BUILD_DIR:-build-$name}
+    case "${1:-test}" in
+    test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$build" ./test.sh) ;;
+    prepare) command=(true) ;;
+    bench) command=(env BENCH_BUILD_DIR="$build" bench/run.sh) ;;
+    soak) command=(env QUIZ_BUILD_DIR="$build" scripts/soak.sh "${@:2}") ;;
+    *) command=("$@") ;;
+    esac
+else
+    case "${1:-prepare}" in
+    prepare) command=(true) ;;
+    package)
+        out=$(realpath -m "${2:?package DIR: the folder that holds the source package}")
+        [[ $out == "$project"/* ]] || { echo "The source package's folder must be inside the project" >&2; exit 1; }
+        compgen -G "$out/*.dsc" >/dev/null || { echo "No source package (.dsc) in $out" >&2; exit 1; }
+        command=(package "${out#"$project"/}")
+        ;;
+    *) command=("$@") ;;
+    esac
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! command -v mmdebstrap >/dev/null; then
+    apt-get update -q
+    apt-get install -y -q mmdebstrap
+fi
+# Programs of another architecture run under qemu-user: in a root of that architecture, and in
+# a cross root for the build-time tests.
+if [[ $arch != "$native" ]]; then
+    scripts/qemu-binfmt.sh "$arch"
+elif [[ $kind == cross ]]; then
+    scripts/qemu-binfmt.sh "$cross"
+fi
+
+# This machine's Debian mirrors, as its apt sources name them. Unstable has no updates nor
+# security suite. A cross root takes no security suite: it carries no packages for some
+# architectures (s390x), and an amd64 library updated there would then have no twin of the
+# other architecture, which Multi-Arch: same needs.
+read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
+[[ $security == - || $release == sid || $kind == cross ]] && security=''
+sources=("deb ${mirror} ${release} main")
+[[ $release != sid ]] && sources+=("deb ${mirror} ${release}-updates main")
+[[ -n $security ]] && sources+=("deb ${security} ${release}-security main")
+
+if [[ ! -x $root/usr/bin/apt-get ]]; then
+    echo "Making the $name root in $root from ${mirror}"
+    options=(--architectures="$arch" --dpkgopt=force-unsafe-io)
+    # The packages' documentation beyond their copyright is read by nothing here.
+    options+=(--dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright')
+    # Unstable's Release files are valid for a week, and this machine's mirror may be a
+    # snapshot older than that: only this root is told to take them anyway.
+    [[ $release == sid ]] && options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+    case $kind in
+    suite) options+=(--variant=apt --include=iproute2,ca-certificates) ;;
+    buildd) options+=(--variant=buildd --include=iproute2) ;;
+    cross) options+=(--variant=buildd --architectures="$native,$cross"
+                     --include="iproute2,crossbuild-essential-$cross") ;;
+    esac
+    # The buildd's user: the build runs as neither root nor anyone the machine knows.
+    [[ $kind != suite ]] && options+=(--customize-hook='chroot "$1" useradd --create-home --uid 2000 builder')
+    rm -rf "$root.new"
+    mkdir -p "$cache"
+    mmdebstrap "${options[@]}" "$release" "$root.new" "${sources[@]}"
+    rm -rf "$root"
+    mv "$root.new" "$root"
+fi
+mkdir -p "$cache/apt-$name"
+
+# The root's own mounts (over a throw-away layer for buildd and cross roots), then the
+# packages (network on), then the command (network cut).
+inner=$(
+    cat <<'INNER'
+set -euo pipefail
+root=$1 project=$2 kind=$3 cross=$4 archives=$5
+shift 5
+if [[ $kind != suite ]]; then
+    layer=$(mktemp -d "$root.layer.XXXXXX")
+    trap 'umount -R "$layer/root" 2>/dev/null || true; rm -rf "$layer"' EXIT
+    mkdir "$layer/upper" "$layer/work" "$layer/root"
+    mount -t overlay overlay -o "lowerdir=$root,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"
+    root=$layer/root
+fi
+mkdir -p "$root/src"
+mount --bind "$project" "$root/src"
+mount -t proc proc "$root/proc"
+mount --rbind /sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
+# As a booted system has it (systemd-tmpfiles): mutter's Xwayland will not make it itself.
+install -d -m 1777 "$root/tmp/.X11-unix" "$root/tmp/.ICE-unix"
+mount -t tmpfs tmpfs "$root/run"
+mount --bind "$archives" "$root/var/cache/apt/archives"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+         HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}")
+offline=(unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up && cd /src && exec "$@"' bash)
+if [[ $kind == suite ]]; then
+    "${in_root[@]}" bash -c 'cd /src && scripts/install-deps.sh --tests'
+    exec "${offline[@]}" "$@"
+fi
+if [[ $1 != package ]]; then
+    "${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"
+    exit
+fi
+
+# A buildd's build: the source unpacked by the builder, its Build-Depends installed for the
+# architecture built for, the build as the builder with the network cut.
+out=$2
+cross_options=()
+[[ -n $cross ]] && cross_options=(-a "$cross" -Pcross)
+options=${DEB_BUILD_OPTIONS:-}
+# Debian's debhelper runs no build-time test of a cross build unless it is told that the
+# machine can run the host's programs, as qemu-user's handlers let it.
+[[ -n $cross ]] && options="$options crossbuildcanrunhostbinaries"
+[[ $options == *nocheck* ]] && cross_options+=(-Pnocheck)
+"${in_root[@]}" install -d -o builder -g builder /build
+"${in_root[@]}" su builder -c "cd /build && dpkg-source -x /src/$out/*.dsc source"
+"${in_root[@]}" apt-get update -q
+started=$(date +%s)
+"${in_root[@]}" apt-get build-dep -y -q --no-install-recommends "${cross_options[@]}" /build/source
+echo "Build-Depends installed in $(($(date +%s) - started)) s"
+started=$(date +%s)
+status=0
+unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up &&
+    exec su builder -c "$1"' bash \
+    "cd /build/source && env DEB_BUILD_OPTIONS='$options' dpkg-buildpackage -us -uc -b ${cross_options[*]}" \
+    >"$project/$out/build.log" 2>&1 || status=$?
+echo "Built in $(($(date +%s) - started)) s, status $status (log: $out/build.log)"
+cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$project/$out/" 2>/dev/null || true
+exit $status
+INNER
+)
+exec unshare --mount --propagation private -- bash -c "$inner" bash "$root" "$project" "$kind" "$cross" \
+    "$cache/apt-$name" "${command[@]}"
