@@ -94,6 +94,15 @@ class Lifecycle(SessionTestCase):
         subprocess.run([WM_DELETE, quiz.window], env=self.x.env(), check=True)
         self.assertEqual(quiz.wait(), 0)
 
+    def test_pkill_by_its_name_ends_a_hidden_copy_with_status_0(self):
+        # As a teacher ends the copies «Закрыть» left running: by the process name, which is
+        # the program's whole file name (15 characters, just within the kernel's limit). Only
+        # this test's own copy is asked for.
+        quiz = self.start()
+        self.hide(quiz)
+        subprocess.run(["pkill", "-x", "-P", str(os.getpid()), "interfaces-quiz"], check=True)
+        self.assertEqual(quiz.wait(), 0)
+
     def test_close_request_to_the_shown_window_ends_with_status_0(self):
         quiz = self.start()
         subprocess.run([WM_DELETE, quiz.window], env=self.x.env(), check=True)
