@@ -243,6 +243,16 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
                             what="the frame at 274,127, no scroll bars and every control in view "
                                  "(frame, scroll bars, in view)")
 
+    def test_without_a_window_manager_the_window_stands_where_the_rule_puts_it(self):
+        # No frame: the window's rectangle is its client's. At 120 dpi the controls need a
+        # client of 878 by 887, which a 1024x768 screen cuts to its height, moved up and left.
+        for dpi, size, window in ((96, (1280, 1024), (274, 127, 723, 756)),
+                                  (120, (1024, 768), (146, 0, 878, 768)),
+                                  (96, (800, 600), (77, 0, 723, 600))):
+            with self.subTest(dpi=dpi, screen=size), XSession(window_manager=False, dpi=dpi, size=size) as x:
+                quiz, app = self.launch(x)
+                wait_steady(quiz.client_geometry, lambda found: found == window, what=f"the window at {window}")
+
     def test_a_laptop_screen_with_a_panel_keeps_the_frame_in_the_work_area(self):
         # IceWM's taskbar along the bottom of a 1366x768 screen.
         with XSession(window_manager="icewm", size=(1366, 768)) as x:
