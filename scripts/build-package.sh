@@ -18,6 +18,10 @@ out=$(realpath -m "${1:?usage: scripts/build-package.sh [--source] OUTDIR}")
 upstream=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
 upstream=${upstream%-*}
 top=interfaces-quiz-$upstream
+# The tarball's files are dated as the changelog's last entry: reproducible, and what a
+# build from the unpacked source package installs is not dated 1970 (lintian's
+# package-contains-ancient-file, as Debian's build daemons unpack it).
+stamp=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Timestamp)
 
 rm -rf "${out:?}/$top"
 mkdir -p "$out/$top"
@@ -25,7 +29,7 @@ mkdir -p "$out/$top"
 (cd "$project" && git ls-files -z --cached --others --exclude-standard |
     while IFS= read -r -d '' file; do [[ -f $file ]] && printf '%s\0' "$file"; done |
     xargs -0 cp --parents -p -t "$out/$top")
-tar -C "$out" --sort=name --mtime=@0 --owner=0 --group=0 --numeric-owner --exclude="$top/debian" \
+tar -C "$out" --sort=name --mtime=@"$stamp" --owner=0 --group=0 --numeric-owner --exclude="$top/debian" \
     -cJf "$out/interfaces-quiz_$upstream.orig.tar.xz" "$top"
 cd "$out"
 if [[ $source_only == 1 ]]; then
