@@ -36,7 +36,7 @@ OUT = os.path.abspath(sys.argv.pop(1))  # where the first build is kept, for scr
 DESCRIPTION = """quiz on computer buses for informatics lessons
  Five multiple-choice questions in Russian on computer buses, shown over a
  photograph of a main board; "Проверить" adds a line with the score.
- Keyboard and screen-reader friendly. Licensed under the MIT licence."""
+ Keyboard and screen-reader friendly."""
 
 # Qt's compiled translations start with these bytes: no copy of one belongs in the binary.
 QM_MAGIC = bytes.fromhex("3cb86418caef9c95cd211cbf60a1bddd")
@@ -161,7 +161,11 @@ class Package(unittest.TestCase):
         out = subprocess.run(["lintian", "--pedantic", "--display-info", "--no-tag-display-limit", "--allow-root",
                               self.changes], capture_output=True, text=True).stdout
         print("lintian:", out or "nothing", file=sys.stderr)  # the info and pedantic tags, for the record
-        self.assertEqual([line for line in out.splitlines() if line[:2] in ("E:", "W:")], [], out)
+        # The package follows the Policy of unstable, where it is uploaded; a lintian older than
+        # that Policy (Debian 12's knows 4.6.2) warns of it, which says nothing of the package.
+        faults = [line for line in out.splitlines() if line[:2] in ("E:", "W:")
+                  and " source: newer-standards-version " not in line]
+        self.assertEqual(faults, [], out)
 
     def test_icons_are_the_32_pixel_one_enlarged_without_smoothing(self):
         from PIL import Image
@@ -208,6 +212,8 @@ class Package(unittest.TestCase):
                      "./usr/share/doc/interfaces-quiz/changelog.Debian.gz",
                      "./usr/share/doc/interfaces-quiz/copyright"):
             self.assertIn(path, files)
+        # The licence is the copyright file's; no second copy of it beside.
+        self.assertNotIn("./usr/share/doc/interfaces-quiz/LICENSE", files)
 
     def start_and_close(self, env=None):
         with XSession() as x:
