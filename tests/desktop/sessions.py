@@ -16,6 +16,7 @@ Every session starts its servers on display numbers and sockets of its own, in a
 runtime directory, and everything started here is stopped again when the session closes,
 whatever the outcome.
 """
+import atexit
 import errno
 import glob
 import os
@@ -143,10 +144,26 @@ class _Result(unittest.TextTestResult):
         self.ran.add(test.id())
 
 
+def _private_accessibility_bus():
+    """Gives the services that a session bus of the run's own starts (dbus-run-session, where
+    no runtime directory is set) a runtime directory of their own. Without one, AT-SPI's bus
+    launcher puts the accessibility bus at one path for every session of the user,
+    ~/.cache/at-spi/bus: a test run started beside this one takes that path over, and every
+    program started here from then on joins the other run's bus, unseen by this run's tests.
+    A desktop session has a runtime directory of its own and is left as it is."""
+    if os.environ.get("XDG_RUNTIME_DIR") or not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        return
+    runtime = tempfile.mkdtemp(prefix="quiz-session-")
+    atexit.register(shutil.rmtree, runtime, ignore_errors=True)
+    subprocess.run(["dbus-update-activation-environment", f"XDG_RUNTIME_DIR={runtime}"], check=True,
+                   capture_output=True, timeout=30)
+
+
 def main():
     """unittest's main, with a status CTest reads: 1 where a test failed or none was found,
     77, CTest's skip, where every test found was skipped; partial skips are listed on the
-    output."""
+    output. The run's accessibility bus is its own."""
+    _private_accessibility_bus()
     program = unittest.main(exit=False, testRunner=unittest.TextTestRunner(resultclass=_Result, verbosity=2))
     result = program.result
     if not result.wasSuccessful():
