@@ -11,7 +11,8 @@ import warnings
 import pyatspi
 from gi.repository import GLib
 
-from sessions import XSession, main, wait_for
+from accessible import application
+from sessions import XSession, main
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
@@ -49,14 +50,7 @@ class Accessibility(unittest.TestCase):
         cls.x = XSession().__enter__()
         cls.addClassCleanup(cls.x.close)
         cls.quiz = cls.x.launch(BINARY, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.name == "interfaces-quiz" and app.childCount:
-                    return app
-            return None
-
-        cls.app = wait_for(application, timeout=20, interval=0.2, what="the quiz on the AT-SPI bus")
+        cls.app = application(cls.quiz.proc.pid)
         cls.nodes = list(descendants(cls.app))
 
     def find(self, role, name=None):

@@ -13,6 +13,7 @@ import warnings
 
 import pyatspi
 
+from accessible import application
 from sessions import DESIGN_FRAME, MutterSession, OnXwaylandDesktop, WestonSession, XSession, main, wait_for, \
     wait_steady
 
@@ -34,16 +35,6 @@ NO_LIBERATION = """<?xml version="1.0"?>
   <cachedir>{cache}</cachedir>
 </fontconfig>
 """
-
-
-def application(pid):
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is not None and app.get_process_id() == pid and app.childCount:
-                return app
-        except Exception:  # an application going away
-            continue
-    return None
 
 
 def find(app, role, name):
@@ -138,8 +129,7 @@ class AccessibleQuiz:
     def launch(self, x, **env):
         quiz = x.launch(BINARY, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env)
         self.addCleanup(lambda: quiz.alive() and (quiz.proc.kill(), quiz.wait()))
-        app = wait_for(lambda: application(quiz.proc.pid), timeout=20, interval=0.2,
-                       what="the quiz on the AT-SPI bus")
+        app = application(quiz.proc.pid)
         return quiz, app
 
 
@@ -288,8 +278,7 @@ class OnWaylandAlone(unittest.TestCase):
                 quiz = subprocess.Popen([BINARY], env=w.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                 try:
-                    app = wait_for(lambda: application(quiz.pid), timeout=20, interval=0.2,
-                                   what="the quiz on the AT-SPI bus")
+                    app = application(quiz.pid)
                     window = app[0]
                     self.assertEqual(window.name, "Тест")
                     if how == "SIGTERM":

@@ -11,9 +11,9 @@ import time
 import warnings
 
 import pyatspi
-from gi.repository import GLib
 from Xlib import X, display, error
 
+from accessible import application, run_until
 from sessions import SessionTestCase, main, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -28,31 +28,6 @@ RESULT_LINE = "Ответил верно на 0 из 5-и вопросов"
 MENU_ITEMS = ("Вырезать", "Копировать", "Вставить", "Удалить", "Выделить всё")
 
 
-def run_until(predicate, timeout=10.0, what="condition"):
-    """Runs the AT-SPI event loop until `predicate` returns something true, looked at every
-    50 ms, and returns that: events reach the listeners, and the caches of the AT-SPI client
-    library are brought up to date, only while the loop runs."""
-    deadline = time.monotonic() + timeout
-    outcome = {}
-
-    def look():
-        try:
-            outcome["value"] = predicate()
-        except Exception as e:  # raised once the loop has stopped
-            outcome["error"] = e
-        if outcome.get("value") or "error" in outcome or time.monotonic() > deadline:
-            pyatspi.Registry.stop()
-            return False
-        return True
-    GLib.timeout_add(50, look)
-    pyatspi.Registry.start()
-    if "error" in outcome:
-        raise outcome["error"]
-    if not outcome.get("value"):
-        raise AssertionError(f"timed out waiting for {what() if callable(what) else what}")
-    return outcome["value"]
-
-
 def stays(predicate, seconds):
     """Whether `predicate` holds all through the next `seconds`, looked at every 50 ms."""
     deadline = time.monotonic() + seconds
@@ -61,12 +36,6 @@ def stays(predicate, seconds):
             return False
         time.sleep(0.05)
     return predicate()
-
-
-def applications():
-    """The applications on the AT-SPI bus as (name, process id, how many windows)."""
-    return [(app.name, app.get_process_id(), app.childCount)
-            for app in pyatspi.Registry.getDesktop(0) if app is not None]
 
 
 def descendants(node):
@@ -108,14 +77,7 @@ class Menus(SessionTestCase):
 
     def start_accessible(self):
         quiz = self.start(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-
-        def application():
-            for app in pyatspi.Registry.getDesktop(0):
-                if app is not None and app.get_process_id() == quiz.proc.pid and app.childCount:
-                    return app
-            return None
-        app = run_until(application, timeout=20,
-                        what=lambda: f"the quiz (pid {quiz.proc.pid}) on the AT-SPI bus: {applications()}")
+        app = application(quiz.proc.pid)
         (box,) = [n for n in descendants(app) if n.getRole() == pyatspi.ROLE_TEXT and n.name == RESULT_BOX]
         return quiz, box
 
