@@ -17,8 +17,11 @@ import subprocess
 import sys
 import time
 
+build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+# The test sessions count openbox ready once it has framed this probe's window.
+os.environ.setdefault("QUIZ_FRAME_PROBE", os.path.join(build, "tests", "frame_probe"))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "desktop"))
-from xsession import XSession, wait_for  # noqa: E402
+from sessions import XSession, wait_for  # noqa: E402
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 31
@@ -32,14 +35,11 @@ FLOORS = list(programs)[1:]
 POINT = ("50", "400")  # a client pixel both programs paint light
 
 
-def wakeups(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/status") as f:
-            for line in f:
-                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                    total += int(line.split()[1])
-    return total
+def cpu_ticks(pid):
+    """User and system CPU time of the process so far, in clock ticks."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])
 
 
 with XSession() as x:
@@ -81,10 +81,10 @@ with XSession() as x:
     q = x.launch(programs["quiz"][0])
     q.click(653, 28)
     wait_for(lambda: not q.mapped(), what="the window to hide")
-    time.sleep(0.5)
-    ticks, wakes = q.cpu_ticks(), wakeups(q.proc.pid)
+    q.wait_quiet(1.0)
+    ticks, wakes = cpu_ticks(q.proc.pid), q.wake_ups()
     time.sleep(10)
-    ticks, wakes = q.cpu_ticks() - ticks, wakeups(q.proc.pid) - wakes
+    ticks, wakes = cpu_ticks(q.proc.pid) - ticks, q.wake_ups() - wakes
     print("\nHidden for 10 s\n")
     print("| CPU time | thread wake-ups |")
     print("|---|---|")
