@@ -35,6 +35,15 @@ def run_until(predicate, timeout=10.0, what="condition"):
     return outcome["value"]
 
 
+def descendants(node):
+    """Every node below `node` in the accessibility tree, depth first."""
+    for child in node:
+        if child is None:
+            continue
+        yield child
+        yield from descendants(child)
+
+
 def applications():
     """The applications on the AT-SPI bus as (name, process id, how many windows)."""
     found = []

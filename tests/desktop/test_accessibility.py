@@ -11,7 +11,7 @@ import warnings
 import pyatspi
 from gi.repository import GLib
 
-from accessible import application
+from accessible import application, descendants
 from sessions import XSession, main
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -25,14 +25,6 @@ QUESTIONS = [
     ("Назначение шины USB", "1 Подключение HDD"),
     ("Шина Bluetooth", "1 Подключение удаленных устройств"),
 ]
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 def do_action(node, *names):

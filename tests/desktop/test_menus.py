@@ -13,7 +13,7 @@ import warnings
 import pyatspi
 from Xlib import X, display, error
 
-from accessible import application, run_until
+from accessible import application, descendants, run_until
 from sessions import SessionTestCase, main, wait_for
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
@@ -36,14 +36,6 @@ def stays(predicate, seconds):
             return False
         time.sleep(0.05)
     return predicate()
-
-
-def descendants(node):
-    for child in node:
-        if child is None:
-            continue
-        yield child
-        yield from descendants(child)
 
 
 class MenuWatch:
