@@ -25,6 +25,10 @@
 #                 as a user who is not root, DEB_BUILD_OPTIONS passed on; the packages and the
 #                 log land in DIR. In a cross root: for architecture A, with the build-time
 #                 tests run under qemu-user unless DEB_BUILD_OPTIONS has nocheck.
+#   package DIR ARCH   the same for ARCH (in a cross root: the machine's own, for a reference)
+#   look DIR      in a cross root: the window of DIR's package for A, run under qemu-user, and
+#                 that of DIR's package for this machine's architecture, on one Xvfb each, their
+#                 screenshots compared pixel for pixel (scripts/compare-look.sh)
 #   prepare       only makes the root
 #   CMD ...       any command, as root, from the project's folder
 #
@@ -91,17 +95,27 @@ else
         out=$(realpath -m "${2:?package DIR: the folder that holds the source package}")
         [[ $out == "$project"/* ]] || { echo "The source package's folder must be inside the project" >&2; exit 1; }
         compgen -G "$out/*.dsc" >/dev/null || { echo "No source package (.dsc) in $out" >&2; exit 1; }
-        command=(package "${out#"$project"/}")
+        command=(package "${out#"$project"/}" "${3:-$cross}")
+        ;;
+    look)
+        out=$(realpath -m "${2:?look DIR: the folder that holds the packages}")
+        [[ $out == "$project"/* && -n $cross ]] || { echo "look: a folder inside the project, in a cross root" >&2; exit 1; }
+        command=(look "${out#"$project"/}")
         ;;
     *) command=("$@") ;;
     esac
 fi
 
 export DEBIAN_FRONTEND=noninteractive
-if ! command -v mmdebstrap >/dev/null; then
-    apt-get update -q
-    apt-get install -y -q mmdebstrap
-fi
+# mmdebstrap checks with arch-test that a root of another architecture can run.
+tools=(mmdebstrap)
+[[ $arch != "$native" ]] && tools+=(arch-test)
+for tool in "${tools[@]}"; do
+    if ! command -v "$tool" >/dev/null; then
+        apt-get update -q
+        apt-get install -y -q --no-install-recommends "$tool"
+    fi
+done
 # Programs of another architecture run under qemu-user: in a root of that architecture, and in
 # a cross root for the build-time tests.
 if [[ $arch != "$native" ]]; then
@@ -176,6 +190,20 @@ if [[ $kind == suite ]]; then
     "${in_root[@]}" bash -c 'cd /src && scripts/install-deps.sh --tests'
     exec "${offline[@]}" "$@"
 fi
+if [[ $1 == look ]]; then
+    # The emulated package installed with its libraries, the native one's libraries beside
+    # them and its files unpacked apart (the two are not co-installable); then, offline, the
+    # two windows compared.
+    out=$2
+    native_deb=$(cd "$root/src/$out" && ls interfaces-quiz_*_"$(dpkg --print-architecture)".deb | tail -1)
+    cross_deb=$(cd "$root/src/$out" && ls interfaces-quiz_*_"$cross".deb | tail -1)
+    "${in_root[@]}" apt-get update -q
+    "${in_root[@]}" apt-get install -y -q --no-install-recommends xvfb x11-apps x11-utils "/src/$out/$cross_deb"
+    "${in_root[@]}" bash -c 'apt-get satisfy -y -q --no-install-recommends "$(dpkg-deb -f "$1" Depends)" &&
+        dpkg-deb -x "$1" /opt/native' bash "/src/$out/$native_deb"
+    exec "${offline[@]}" scripts/compare-look.sh /opt/native/usr/bin/interfaces-quiz /usr/bin/interfaces-quiz \
+        "$out/look"
+fi
 if [[ $1 != package ]]; then
     "${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"
     exit
@@ -184,6 +212,7 @@ fi
 # A buildd's build: the source unpacked by the builder, its Build-Depends installed for the
 # architecture built for, the build as the builder with the network cut.
 out=$2
+[[ ${3:-} == "$(dpkg --print-architecture)" ]] && cross=''
 cross_options=()
 [[ -n $cross ]] && cross_options=(-a "$cross" -Pcross)
 options=${DEB_BUILD_OPTIONS:-}
