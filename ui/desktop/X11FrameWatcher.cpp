@@ -20,15 +20,15 @@ X11FrameWatcher::X11FrameWatcher(QWidget *window, const WindowRectRule &design, 
     qCDebug(lcFrame) << "placed for frame" << assumed << "outer" << m_outer;
     QCoreApplication::instance()->installNativeEventFilter(this);
     // A child of the watcher, so that a watcher done early leaves no timer behind to wake
-    // the program later.
-    auto *limit = new QTimer(this);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, this, [this] {
-        qCDebug(lcFrame) << "gave up after" << GiveUpAfterMs << "ms: mapped" << mapped() << "frame known"
-                         << m_frameKnown;
+    // the program later. It runs from the mapping on: a start slowed down by a busy machine
+    // must not use up the window manager's time.
+    m_limit = new QTimer(this);
+    m_limit->setSingleShot(true);
+    m_limit->setInterval(GiveUpAfterMs);
+    connect(m_limit, &QTimer::timeout, this, [this] {
+        qCDebug(lcFrame) << "gave up" << GiveUpAfterMs << "ms after mapping: frame known" << m_frameKnown;
         finish();
     });
-    limit->start(GiveUpAfterMs);
 }
 
 X11FrameWatcher::~X11FrameWatcher() { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -85,6 +85,10 @@ void X11FrameWatcher::check()
         return;
     const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
     const QSize client = m_x11.clientSize().value_or(wanted);
+    if (mapped() && !m_limitStarted) {
+        m_limitStarted = true;
+        m_limit->start();
+    }
     const FrameCheck next = frameCheck(mapped(), m_frameKnown, client, wanted, m_corrections, MaxCorrections);
     qCDebug(lcFrame) << "check: mapped" << mapped() << "frame known" << m_frameKnown << "client" << client << "wanted"
                      << wanted << "corrections" << m_corrections;

@@ -6,6 +6,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
+class QTimer;
+
 class QWidget;
 
 // Mends a placed window's geometry whenever the frame the window manager reports differs
@@ -15,7 +17,7 @@ class QWidget;
 // known, and its client found at the size that frame needs: an answer to the early frame
 // request can carry the window's size from before it was placed (openbox sends one in a
 // synthetic ConfigureNotify), and Qt may then resize the client back to it. It gives up after
-// a few corrections or a few seconds, whatever came, and then deletes itself.
+// a few corrections or a few seconds after mapping, whatever came, and then deletes itself.
 class X11FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
@@ -43,4 +45,6 @@ private:
     bool m_checkQueued = false;
     int m_corrections = 0;
     bool m_done = false;
+    QTimer *m_limit = nullptr;
+    bool m_limitStarted = false;
 };
