@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the package for the architectures schools have, as Debian cross-builds it, with its
+# build-time tests run under qemu-user, and compares its window there with this machine's:
+#
+#   scripts/cross-build.sh OUTDIR [ARCH ...]     default: arm64 armhf i386 s390x riscv64
+#
+# Each architecture is built in a cross root of scripts/debian-root.sh (amd64 with the other
+# architecture added, crossbuild-essential, only the Build-Depends for that architecture,
+# `dpkg-buildpackage -a ARCH -Pcross` as a user who is not root): on this machine's release,
+# and riscv64 on Debian 13, the first release with it. The build-time tests run unless
+# DEB_BUILD_OPTIONS has nocheck. Then the window of that package, under qemu-user, is compared
+# pixel for pixel with that of this machine's architecture built from the same source in the
+# same root (scripts/compare-look.sh). OUTDIR (inside the project) gets a folder for each
+# architecture: source package, packages, build.log, look-*.xwd; and a table at the end.
+# Needs root, or sudo.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+cd "$project"
+if [[ $(id -u) -ne 0 ]]; then
+    exec sudo --preserve-env=QUIZ_ROOTS,DEB_BUILD_OPTIONS,CI "$0" "$@"
+fi
+out=$(realpath -m "${1:?usage: scripts/cross-build.sh OUTDIR [ARCH ...]}")
+shift
+architectures=("$@")
+[[ ${#architectures[@]} -gt 0 ]] || architectures=(arm64 armhf i386 s390x riscv64)
+. /etc/os-release
+native=$(dpkg --print-architecture)
+
+release_of() {
+    case $1 in
+    riscv64) echo trixie ;;
+    *) echo "$VERSION_CODENAME" ;;
+    esac
+}
+
+# The source package, once; each build gets a copy of its own.
+rm -rf "$out/source"
+mkdir -p "$out"
+scripts/build-package.sh --source "$out/source" >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+source_files() { find "$out/source" -maxdepth 1 -type f -name 'interfaces-quiz_*'; }
+
+rows=()
+status=0
+for arch in "${architectures[@]}"; do
+    release=$(release_of "$arch")
+    dir=$out/$arch
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    source_files | xargs cp -t "$dir"
+    started=$SECONDS
+    built=no tests=- look=-
+    echo "== $arch on $release"
+    if scripts/debian-root.sh --cross "$arch" "$release" package "$dir"; then
+        built=yes
+    fi
+    tests=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/build.log" | tail -1 |
+        sed -E 's/[0-9]+% tests passed, ([0-9]+) tests failed out of ([0-9]+)/\2 run, \1 failed/') || true
+    [[ -n $tests ]] || tests='not run'
+    build_minutes=$(((SECONDS - started + 30) / 60))
+    if [[ $built == yes ]]; then
+        # This machine's architecture from the same source, in the same root, as the reference.
+        reference=$out/reference-$release
+        if ! compgen -G "$reference/interfaces-quiz_*_$native.deb" >/dev/null; then
+            rm -rf "$reference"
+            mkdir -p "$reference"
+            source_files | xargs cp -t "$reference"
+            DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+                scripts/debian-root.sh --cross "$arch" "$release" package "$reference" "$native" >/dev/null ||
+                { echo "The $native reference did not build: $reference/build.log" >&2; exit 1; }
+        fi
+        cp "$reference"/interfaces-quiz_*_"$native".deb "$dir/"
+        look_started=$SECONDS
+        if scripts/debian-root.sh --cross "$arch" "$release" look "$dir" >"$dir/look.log" 2>&1; then
+            look="pixel-identical"
+        else
+            look="differs (look.log)"
+        fi
+        tail -3 "$dir/look.log"
+        look="$look, $(((SECONDS - look_started + 30) / 60)) min"
+    fi
+    [[ $built == yes && $tests != *", 0 failed" && $tests != 'not run' ]] && status=1
+    [[ $built == yes && $look == pixel-identical* ]] || status=1
+    rows+=("$(printf '%-8s %-9s %-5s %-22s %-4s %s' "$arch" "$release" "$built" "$tests" "$build_minutes" "$look")")
+done
+
+printf '\n%-8s %-9s %-5s %-22s %-4s %s\n' architecture release built "build-time tests" min "window against $native"
+printf '%s\n' "${rows[@]}"
+exit $status
