@@ -275,10 +275,12 @@ class Lifecycle(SessionTestCase):
                 self.assertTrue(lines[0].startswith(f"{program}: "), lines)
                 self.assertIn(platform, lines[0])
 
-    def test_x_server_gone_ends_with_qts_line_and_status_1(self):
+    def test_x_server_gone_ends_with_qts_message_and_status_1(self):
         # What Qt does when the X connection breaks, whatever the window shows: it writes its
-        # line ("The X11 connection broke (error 1). Did the X11 server die?" from Qt 6.4) and
-        # ends the process with status 1, before any code of the quiz could run.
+        # line ("The X11 connection broke (error 1). Did the X11 server die?" from Qt 6.4, or
+        # "The X11 connection broke: I/O error (code 1)") and ends the process with status 1,
+        # before any code of the quiz could run. Where the X library's own connection sees
+        # the break first (seen under load), its fatal-error handler adds its two lines.
         for hidden in (False, True):
             with self.subTest(hidden=hidden), XSession() as x:  # a server of its own, to stop
                 quiz = x.launch(BINARY)
@@ -290,9 +292,10 @@ class Lifecycle(SessionTestCase):
                 self.assertEqual(quiz.wait(10), 1)
                 with open(quiz.log_path, errors="replace") as log:
                     lines = log.read().splitlines()
-                self.assertEqual(len(lines), 1, lines)
-                self.assertTrue(lines[0].startswith("The X11 connection broke"), lines)
-
+                self.assertTrue(lines and lines[0].startswith("The X11 connection broke"), lines)
+                xlib = lines[1:]
+                self.assertTrue(xlib == [] or (len(xlib) == 2 and xlib[0].startswith("XIO:  fatal IO error")
+                                               and "requests" in xlib[1]), lines)
 
 if __name__ == "__main__":
     main()
