@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs the package's autopkgtest (debian/tests) on another architecture, as Debian's CI runs
+# it there: the package of that architecture installed in a testbed of that architecture,
+# every program of it under qemu-user (scripts/qemu-binfmt.sh), the desktop test included.
+#
+#   scripts/emulated-autopkgtest.sh ARCH DEB-DIR     e.g. arm64 build-cross/arm64
+#
+# The testbed is unpacked by autopkgtest-virt-unshare from a base root of this machine's
+# release and ARCH, made once with mmdebstrap from this machine's mirror and kept in
+# QUIZ_ROOTS (default /var/cache/interfaces-quiz) as RELEASE-ARCH-base.tar.gz. Slow: dpkg
+# installs the test's dependencies under emulation. Needs root, or sudo.
+set -euo pipefail
+project=$(cd "$(dirname "$0")/.." && pwd)
+cd "$project"
+args=("$@")
+arch=${1:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
+debs=${2:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
+if [[ $(id -u) -ne 0 ]]; then
+    exec sudo --preserve-env=QUIZ_ROOTS,CI "$0" "${args[@]}"
+fi
+cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
+. /etc/os-release
+release=$VERSION_CODENAME
+deb=$(ls "$debs"/interfaces-quiz_*_"$arch".deb | tail -1)
+scripts/qemu-binfmt.sh "$arch"
+# mmdebstrap checks with arch-test that the other architecture's programs run.
+missing=()
+for tool in mmdebstrap:mmdebstrap arch-test:arch-test autopkgtest:autopkgtest newuidmap:uidmap; do
+    command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
+sources=("deb ${mirror} ${release} main" "deb ${mirror} ${release}-updates main")
+[[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+base=$cache/$release-$arch-base.tar.gz
+if [[ ! -s $base ]]; then
+    echo "Making a $release $arch base root in $base from $mirror"
+    mkdir -p "$cache"
+    mmdebstrap --variant=apt --architectures="$arch" --dpkgopt=force-unsafe-io \
+        "$release" "$cache/$release-$arch-base.new.tar.gz" "${sources[@]}"
+    mv "$cache/$release-$arch-base.new.tar.gz" "$base"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# As scripts/debian-qa.sh gives them: subordinate ids for the testbed's users, for this run
+# alone, in a mount namespace where /etc is an overlay.
+mkdir -p "$work/etc-upper" "$work/etc-work"
+started=$SECONDS
+status=0
+unshare --mount --propagation private -- bash -c '
+    set -e
+    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/etc-upper,workdir=$1/etc-work" /etc
+    echo "root:1000000:65536" > /etc/subuid
+    echo "root:1000000:65536" > /etc/subgid
+    shift
+    exec "$@"' bash "$work" \
+    autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$project" -- \
+    unshare --arch "$arch" --release "$release" --tarball "$base" || status=$?
+echo "autopkgtest on $arch: status $status in $(((SECONDS - started + 30) / 60)) min"
+exit $status
