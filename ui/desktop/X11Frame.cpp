@@ -100,10 +100,29 @@ std::optional<QMargins> X11Frame::extents() const
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3])); // left, right, top, bottom
 }
 
-std::optional<QSize> X11Frame::clientSize() const
+std::optional<X11Frame::Client> X11Frame::client() const
 {
-    const std::optional<xcb_get_geometry_reply_t> geometry = geometryOf(m_connection, m_window);
-    if (!geometry)
-        return std::nullopt;
-    return QSize(geometry->width, geometry->height);
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(m_connection, m_window);
+    const xcb_translate_coordinates_cookie_t placeCookie =
+        xcb_translate_coordinates(m_connection, m_window, m_root, 0, 0);
+    const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(m_connection, m_window);
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(m_connection, geometryCookie, nullptr);
+    xcb_translate_coordinates_reply_t *place = xcb_translate_coordinates_reply(m_connection, placeCookie, nullptr);
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(m_connection, attributesCookie, nullptr);
+    std::optional<Client> client;
+    if (geometry && place && attributes)
+        client = Client{QRect(place->dst_x, place->dst_y, geometry->width, geometry->height),
+                        attributes->map_state == XCB_MAP_STATE_VIEWABLE};
+    std::free(geometry);
+    std::free(place);
+    std::free(attributes);
+    return client;
+}
+
+void X11Frame::resizeClient(QSize size) const
+{
+    const uint32_t values[] = {uint32_t(size.width()), uint32_t(size.height())};
+    xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(m_connection);
 }

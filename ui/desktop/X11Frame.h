@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -23,8 +24,16 @@ public:
     void requestExtents() const;
     // The frame as the window manager reports it; nothing until it has told one.
     std::optional<QMargins> extents() const;
-    // The client's size on the server, which may differ from Qt's idea while events wait.
-    std::optional<QSize> clientSize() const;
+    // The client as the server has it, which may differ from Qt's idea while events wait
+    // or the program is slow to take them in: its place on the screen, its size, and
+    // whether it is mapped (viewable).
+    struct Client {
+        QRect rect;
+        bool mapped = false;
+    };
+    std::optional<Client> client() const;
+    // Asks the server for another client size, as Qt would if it did not think it had it.
+    void resizeClient(QSize size) const;
 
     xcb_connection_t *connection() const { return m_connection; }
     quint32 window() const { return m_window; }

@@ -33,8 +33,6 @@ X11FrameWatcher::X11FrameWatcher(QWidget *window, const WindowRectRule &design, 
 
 X11FrameWatcher::~X11FrameWatcher() { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
-bool X11FrameWatcher::mapped() const { return m_window->testAttribute(Qt::WA_Mapped); }
-
 bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, qintptr *)
 {
     if (m_done || type != "xcb_generic_event_t")
@@ -50,10 +48,6 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     }
     case XCB_MAP_NOTIFY: // the frame may have been told before mapping and stay as it was
         if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
-            return false;
-        break;
-    case XCB_EXPOSE: // Qt counts the window mapped once it is exposed
-        if (reinterpret_cast<const xcb_expose_event_t *>(event)->window != window)
             return false;
         break;
     case XCB_CONFIGURE_NOTIFY:
@@ -76,22 +70,23 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     return false;
 }
 
-// Reads the client's size from the server, not from Qt, whose idea of it may still wait for
-// events queued behind this one.
+// Reads the client from the server, not from Qt, whose idea of it may still wait for events
+// queued behind this one, or for a program slowed down by a busy machine to take them in.
 void X11FrameWatcher::check()
 {
     m_checkQueued = false;
     if (m_done)
         return;
     const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
-    const QSize client = m_x11.clientSize().value_or(wanted);
-    if (mapped() && !m_limitStarted) {
+    const X11Frame::Client client = m_x11.client().value_or(X11Frame::Client{QRect(m_outer.topLeft(), wanted), true});
+    if (client.mapped && !m_limitStarted) {
         m_limitStarted = true;
         m_limit->start();
     }
-    const FrameCheck next = frameCheck(mapped(), m_frameKnown, client, wanted, m_corrections, MaxCorrections);
-    qCDebug(lcFrame) << "check: mapped" << mapped() << "frame known" << m_frameKnown << "client" << client << "wanted"
-                     << wanted << "corrections" << m_corrections;
+    const FrameCheck next =
+        frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_corrections, MaxCorrections);
+    qCDebug(lcFrame) << "check: mapped" << client.mapped << "frame known" << m_frameKnown << "client" << client.rect
+                     << "wanted" << wanted << "corrections" << m_corrections;
     switch (next) {
     case FrameCheck::Wait:
         return;
@@ -100,15 +95,16 @@ void X11FrameWatcher::check()
         finish();
         return;
     case FrameCheck::Correct:
-        // Asked through Qt, which sends nothing while it thinks the client has that size
-        // already: until the event that tells it otherwise arrives, and checks again.
-        if (m_window->size() != client)
-            return;
-        // The size again, where the client now stands.
         ++m_corrections;
-        FramePlacement::apply(
-            m_window, QRect(m_window->geometry().topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
-            m_frame);
+        if (m_window->size() == client.rect.size()) {
+            // The size again, where the client now stands.
+            FramePlacement::apply(m_window,
+                                  QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
+                                  m_frame);
+        } else {
+            // Qt thinks the client has another size already, and would send nothing.
+            m_x11.resizeClient(wanted);
+        }
         return;
     }
 }
@@ -117,10 +113,10 @@ void X11FrameWatcher::mend(const QMargins &frame)
 {
     // A window the user has moved keeps its frame where the user put it, at the size the new
     // frame needs.
-    const QPoint client = m_window->geometry().topLeft();
+    const std::optional<X11Frame::Client> client = m_x11.client();
     const QRect placed = m_design.outerFor(frame);
-    m_outer = movedByUser(mapped(), client, m_outer.topLeft(), m_frame, frame)
-                  ? QRect(client - QPoint(frame.left(), frame.top()), placed.size())
+    m_outer = client && movedByUser(client->mapped, client->rect.topLeft(), m_outer.topLeft(), m_frame, frame)
+                  ? QRect(client->rect.topLeft() - QPoint(frame.left(), frame.top()), placed.size())
                   : placed;
     m_frame = frame;
     qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;

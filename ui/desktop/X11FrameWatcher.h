@@ -30,8 +30,6 @@ public:
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override;
 
 private:
-    // Mapped as Qt has it: the window shown on the screen, Qt's idea of its place current.
-    bool mapped() const;
     void check();
     void mend(const QMargins &frame);
     void finish();
