@@ -130,7 +130,7 @@ void TestDesktops::movedByUser_data()
 {
     // The frame placed at 274,127; where the client stands, and the frame before and after
     // the window manager told a new one.
-    QTest::addColumn<bool>("mapped");
+    QTest::addColumn<bool>("shown"); // seen on the screen where it was placed
     QTest::addColumn<QPoint>("client");
     QTest::addColumn<QMargins>("before");
     QTest::addColumn<QMargins>("after");
@@ -143,17 +143,18 @@ void TestDesktops::movedByUser_data()
     QTest::newRow("dragged elsewhere") << true << QPoint(500, 300) << openbox << metacity << true;
     QTest::newRow("dragged one pixel") << true << QPoint(276, 154) << openbox << openbox << true;
     QTest::newRow("dragged, no frame before") << true << QPoint(40, 60) << none << openbox << true;
-    QTest::newRow("not mapped: Qt's idea of the place") << false << QPoint(500, 300) << openbox << metacity << false;
+    QTest::newRow("never seen at its place: put there by the window manager (kwin)")
+        << false << QPoint(1, 37) << none << QMargins(0, 37, 0, 0) << false;
 }
 
 void TestDesktops::movedByUser()
 {
-    QFETCH(bool, mapped);
+    QFETCH(bool, shown);
     QFETCH(QPoint, client);
     QFETCH(QMargins, before);
     QFETCH(QMargins, after);
     QFETCH(bool, moved);
-    QCOMPARE(::movedByUser(mapped, client, QPoint(274, 127), before, after), moved);
+    QCOMPARE(::movedByUser(shown, client, QPoint(274, 127), before, after), moved);
 }
 
 void TestDesktops::layoutScaleAt_data()

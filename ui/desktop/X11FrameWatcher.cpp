@@ -49,6 +49,7 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     case XCB_MAP_NOTIFY: // the frame may have been told before mapping and stay as it was
         if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window != window)
             return false;
+        noteWherePlaced();
         break;
     case XCB_CONFIGURE_NOTIFY:
         if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
@@ -83,6 +84,8 @@ void X11FrameWatcher::check()
         m_limitStarted = true;
         m_limit->start();
     }
+    if (client.mapped && client.rect.topLeft() == placedClient())
+        m_seenPlaced = true;
     const FrameCheck next =
         frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_corrections, MaxCorrections);
     qCDebug(lcFrame) << "check: mapped" << client.mapped << "frame known" << m_frameKnown << "client" << client.rect
@@ -112,15 +115,26 @@ void X11FrameWatcher::check()
 void X11FrameWatcher::mend(const QMargins &frame)
 {
     // A window the user has moved keeps its frame where the user put it, at the size the new
-    // frame needs.
+    // frame needs. Only one seen on the screen where it was placed can have been moved by the
+    // user: elsewhere at first, the window manager put it there (kwin, on a busy machine).
     const std::optional<X11Frame::Client> client = m_x11.client();
     const QRect placed = m_design.outerFor(frame);
-    m_outer = client && movedByUser(client->mapped, client->rect.topLeft(), m_outer.topLeft(), m_frame, frame)
-                  ? QRect(client->rect.topLeft() - QPoint(frame.left(), frame.top()), placed.size())
-                  : placed;
+    m_outer =
+        client && movedByUser(m_seenPlaced && client->mapped, client->rect.topLeft(), m_outer.topLeft(), m_frame, frame)
+            ? QRect(client->rect.topLeft() - QPoint(frame.left(), frame.top()), placed.size())
+            : placed;
     m_frame = frame;
     qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;
     FramePlacement::apply(m_window, m_outer, frame);
+}
+
+QPoint X11FrameWatcher::placedClient() const { return m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()); }
+
+void X11FrameWatcher::noteWherePlaced()
+{
+    const std::optional<X11Frame::Client> client = m_x11.client();
+    if (client && client->mapped && client->rect.topLeft() == placedClient())
+        m_seenPlaced = true;
 }
 
 void X11FrameWatcher::finish()

@@ -31,6 +31,10 @@ public:
 
 private:
     void check();
+    // Where the client stands when the window is where it was placed.
+    QPoint placedClient() const;
+    // Whether the mapped client stands where it was placed, from the server.
+    void noteWherePlaced();
     void mend(const QMargins &frame);
     void finish();
 
@@ -40,6 +44,7 @@ private:
     QRect m_outer;
     QMargins m_frame;
     bool m_frameKnown = false;
+    bool m_seenPlaced = false; // mapped, at its place: from then on a move is the user's
     bool m_checkQueued = false;
     int m_corrections = 0;
     bool m_done = false;

@@ -39,8 +39,8 @@ FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, 
     return corrections < maxCorrections ? FrameCheck::Correct : FrameCheck::GiveUp;
 }
 
-bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &before, const QMargins &after)
+bool movedByUser(bool shown, QPoint client, QPoint placed, const QMargins &before, const QMargins &after)
 {
-    return mapped && client != placed + QPoint(before.left(), before.top()) &&
+    return shown && client != placed + QPoint(before.left(), before.top()) &&
            client != placed + QPoint(after.left(), after.top());
 }

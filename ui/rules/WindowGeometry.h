@@ -47,6 +47,7 @@ enum class FrameCheck {
 FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, int corrections, int maxCorrections);
 
 // Whether the user has moved a window placed with its frame's top-left at `placed` while its
-// frame changed from `before` to `after`: only a window on the screen can have been moved, and
-// only one whose client stands under neither frame at the placed spot.
-bool movedByUser(bool mapped, QPoint client, QPoint placed, const QMargins &before, const QMargins &after);
+// frame changed from `before` to `after`: only a window that has stood on the screen where it
+// was placed (`shown`) can have been moved by the user, and only one whose client stands under
+// neither frame at the placed spot.
+bool movedByUser(bool shown, QPoint client, QPoint placed, const QMargins &before, const QMargins &after);
