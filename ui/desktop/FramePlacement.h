@@ -14,8 +14,9 @@ class QWidget;
 //
 // Where what happens:
 //   ui/rules/WindowGeometry      decides the rectangle: windowRect(), and the watcher's rules
-//   FramePlacement::apply()      applies a rectangle: every path below calls it, nothing else
-//                                moves or sizes the window
+//   FramePlacement::apply()      applies a rectangle: every path below calls it; the one other
+//                                request is the watcher's size sent straight to the server
+//                                where Qt thinks the client has that size already
 //   FramePlacement (this file)   the position before the native window exists, then place()
 //   X11Frame                     asks an X11 window manager for the frame and reads its answer
 //   X11FrameWatcher              mends the rectangle when the frame turns out different
