@@ -22,8 +22,9 @@ QT_SCALING = {
 }
 
 
-def run_without_window(env, timeout=20):
-    """Runs the quiz where it cannot show its window; returns (status, stderr lines)."""
+def run_without_window(env, timeout=60):
+    """Runs the quiz where it cannot show its window; returns (status, stderr lines). The
+    bound is for a machine kept busy by other builds: one such start took over 20 s."""
     done = subprocess.run([BINARY], env=env, capture_output=True, text=True, timeout=timeout)
     return done.returncode, done.stderr.splitlines()
 
