@@ -7,9 +7,16 @@
 #   build-debian13/   the normal suite again in a Debian 13 root (scripts/debian13.sh), where
 #                     this machine runs Debian 12;
 #   then Debian's QA of the package each normal suite built: piuparts and autopkgtest on
-#   Debian 12 and 13 (scripts/debian-qa.sh).
-# The Debian 13 root and the QA's base roots are made, where they are missing, while the
-# suites here run (they download; the suites compute), and kept for the next run.
+#   Debian 12 and 13 (scripts/debian-qa.sh);
+#   build-sid/        the normal suite in a Debian unstable root, where an upload goes;
+#   build-sid-buildd/ the package built there as Debian's build daemons build it (not root,
+#                     only its Build-Depends, its tests on), then judged by Debian's QA there;
+#   build-cross/      the package cross-built for arm64 and s390x (big-endian), its build-time
+#                     tests run under qemu-user, its window there compared pixel for pixel with
+#                     this machine's (scripts/cross-build.sh; armhf, i386 and riscv64 are left
+#                     to that script, and the arm64 autopkgtest to emulated-autopkgtest.sh).
+# The roots are made, where they are missing, while the suites here run (they download; the
+# suites compute), and kept for the next run.
 # QUIZ_QUICK=1 runs only the normal build here; QUIZ_BUILD_DIR names another folder than
 # build/ (the others take its name with -asan and -fuzz). Past QUIZ_QUICK it needs root or
 # sudo and the machine's Debian mirror.
@@ -22,6 +29,7 @@ quick=${QUIZ_QUICK:-0}
 . /etc/os-release
 
 releases=("$VERSION_CODENAME")
+cross_architectures=(arm64 s390x)
 [[ $VERSION_CODENAME != trixie ]] && releases+=(trixie)
 # Jobs that run beside the suites, each with its log; the run waits for them (and shows the
 # log of one that failed) before it ends, unless it is interrupted or terminated: then it ends
@@ -119,6 +127,16 @@ if [[ $quick != 1 ]]; then
         done
     }
     start_job roots "$build/roots.log" make_roots
+    # Those of the last steps, beside them.
+    make_more_roots() {
+        scripts/debian-root.sh sid prepare
+        scripts/debian-root.sh --buildd sid prepare
+        scripts/debian-qa.sh base sid
+        for arch in "${cross_architectures[@]}"; do
+            scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
+        done
+    }
+    start_job "more roots" "$build/more-roots.log" make_more_roots
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
@@ -150,3 +168,16 @@ if [[ $VERSION_CODENAME != trixie ]]; then
 else
     scripts/debian-qa.sh trixie "$build/package"
 fi
+
+# Unstable, and the other architectures. The cross builds compute under emulation while the
+# unstable suite mostly waits on its desktops: beside it.
+wait_for "more roots"
+start_job "cross builds" "$build/cross.log" scripts/cross-build.sh build-cross "${cross_architectures[@]}"
+scripts/debian-root.sh sid test
+rm -rf build-sid-buildd
+scripts/build-package.sh --source build-sid-buildd
+scripts/debian-root.sh --buildd sid package build-sid-buildd ||
+    { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; exit 1; }
+scripts/debian-qa.sh sid build-sid-buildd
+wait_for "cross builds"
+tail -4 "$build/cross.log"

@@ -3,13 +3,14 @@
 # piuparts (install, remove, purge in a clean root) and autopkgtest (debian/tests, run on the
 # installed package in a testbed that autopkgtest-virt-unshare unpacks from a root tarball).
 #
-#   scripts/debian-qa.sh bookworm|trixie [DEB-DIR]
-#   scripts/debian-qa.sh base bookworm|trixie     only makes the release's base root
+#   scripts/debian-qa.sh bookworm|trixie|sid [DEB-DIR]
+#   scripts/debian-qa.sh base bookworm|trixie|sid     only makes the release's base root
 #
 # The packages are those in DEB-DIR where it is given (the suite keeps its build in
-# build/package, the Debian 13 run in build-debian13/package); else they are built for that
-# release: on this machine where it runs that release, else in the Debian 13 root
-# (scripts/debian13.sh). The base root of each release is made with
+# build/package, the Debian 13 run in build-debian13/package, the unstable buildd build its
+# own); else they are built for that release: on this machine where it runs that release, else
+# in the Debian 13 root (scripts/debian13.sh). Unstable's are always given: they come from a
+# build in an unstable root (scripts/debian-root.sh --buildd sid package DIR). The base root of each release is made with
 # mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
 # the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
 set -euo pipefail
@@ -22,7 +23,8 @@ if [[ ${1:-} == base ]]; then
     base_only=1
     shift
 fi
-release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie [DEB-DIR]}
+release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie|sid [DEB-DIR]}
+[[ $release == unstable ]] && release=sid
 cache=${QUIZ_QA_CACHE:-/var/cache/interfaces-quiz}
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -39,15 +41,25 @@ if [[ ${#missing[@]} -gt 0 ]]; then
 fi
 
 read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-sources=("deb ${mirror} ${release} main" "deb ${mirror} ${release}-updates main")
-[[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+sources=("deb ${mirror} ${release} main")
+# Unstable has no updates nor security suite; its Release files are valid for a week, and this
+# machine's mirror may be a snapshot older than that: that root is told to take them anyway,
+# in its apt configuration, which both tools keep.
+base_options=()
+if [[ $release == sid ]]; then
+    base_options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+else
+    sources+=("deb ${mirror} ${release}-updates main")
+    [[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+fi
 
 # The release's base root, as a tarball both tools take.
 base=$cache/$release-base.tar.gz
 if [[ ! -s $base ]]; then
     echo "Making a $release base root in $base from $mirror"
     mkdir -p "$cache"
-    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "$release" "$cache/$release-base.new.tar.gz" "${sources[@]}"
+    mmdebstrap --variant=apt --dpkgopt=force-unsafe-io "${base_options[@]}" "$release" \
+        "$cache/$release-base.new.tar.gz" "${sources[@]}"
     mv "$cache/$release-base.new.tar.gz" "$base"
 fi
 [[ $base_only == 1 ]] && exit 0
@@ -71,7 +83,7 @@ elif [[ $release == trixie ]]; then
         >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; exit 1; }
     debs=("$project"/build-debian13/package/*.deb)
 else
-    echo "Can build for $VERSION_CODENAME and trixie only, not $release" >&2
+    echo "Builds for $VERSION_CODENAME and trixie only; give $release's packages as DEB-DIR" >&2
     exit 1
 fi
 program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
@@ -84,16 +96,6 @@ piuparts --basetgz "$base" --distribution "$release" --mirror "$mirror main" \
 grep -E "PASS:|INFO: piuparts run ends" "$work/piuparts.log" | tail -3
 
 echo "== autopkgtest on $release"
-# autopkgtest-virt-unshare maps the testbed's users to subordinate ids of root's, which
-# /etc/subuid and /etc/subgid may not give: they are given for this run alone, in a mount
-# namespace where /etc is an overlay, and the machine's own files stay as they are.
-mkdir -p "$work/etc-upper" "$work/etc-work"
-unshare --mount --propagation private -- bash -c '
-    set -e
-    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/etc-upper,workdir=$1/etc-work" /etc
-    echo "root:1000000:65536" > /etc/subuid
-    echo "root:1000000:65536" > /etc/subgid
-    shift
-    exec "$@"' bash "$work" \
-    autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
+# autopkgtest-virt-unshare maps the testbed's users to subordinate ids of root's.
+scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
     unshare --release "$release" --tarball "$base"

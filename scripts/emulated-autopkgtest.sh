@@ -47,19 +47,9 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# As scripts/debian-qa.sh gives them: subordinate ids for the testbed's users, for this run
-# alone, in a mount namespace where /etc is an overlay.
-mkdir -p "$work/etc-upper" "$work/etc-work"
 started=$SECONDS
 status=0
-unshare --mount --propagation private -- bash -c '
-    set -e
-    mount -t overlay overlay -o "lowerdir=/etc,upperdir=$1/etc-upper,workdir=$1/etc-work" /etc
-    echo "root:1000000:65536" > /etc/subuid
-    echo "root:1000000:65536" > /etc/subgid
-    shift
-    exec "$@"' bash "$work" \
-    autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$project" -- \
+scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$project" -- \
     unshare --arch "$arch" --release "$release" --tarball "$base" || status=$?
 echo "autopkgtest on $arch: status $status in $(((SECONDS - started + 30) / 60)) min"
 exit $status

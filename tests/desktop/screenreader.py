@@ -69,10 +69,14 @@ class ScreenReader(Managed):
         # The desktop's screen-reader switch, as a desktop sets it when Orca is turned on.
         subprocess.run(["gsettings", "set", "org.gnome.desktop.a11y.applications",
                         "screen-reader-enabled", "true"], env=env, check=True, timeout=30)
-        subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus",
-                        "--object-path", "/org/a11y/bus", "--method",
-                        "org.freedesktop.DBus.Properties.Set", "org.a11y.Status",
-                        "ScreenReaderEnabled", "<true>"],
+        # The accessibility bus's own switch: ScreenReaderEnabled up to at-spi2-core 2.58;
+        # 2.62 keeps IsEnabled alone, which the toolkits read as well.
+        status = ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                  "--method"]
+        known = subprocess.run(status + ["org.freedesktop.DBus.Properties.GetAll", "org.a11y.Status"],
+                               env=env, check=True, timeout=30, capture_output=True, text=True).stdout
+        switch = "ScreenReaderEnabled" if "'ScreenReaderEnabled'" in known else "IsEnabled"
+        subprocess.run(status + ["org.freedesktop.DBus.Properties.Set", "org.a11y.Status", switch, "<true>"],
                        env=env, check=True, timeout=30, capture_output=True)
         # Orca writes its debug log without flushing; to a terminal Python writes it line by
         # line, so the log goes to a pseudo-terminal that a thread copies into the file.

@@ -297,6 +297,50 @@ class XSession(Managed):
     def xdotool(self, *args):
         return self.run("xdotool", *args)
 
+    # The keys a combination such as "shift+F10" names first, as a keyboard's left-hand keys.
+    MODIFIER_KEYS = {"shift": "Shift_L", "ctrl": "Control_L", "alt": "Alt_L", "super": "Super_L"}
+
+    def press(self, *combinations, delay=0.04):
+        """Presses each combination ("Tab", "shift+F10") as a user does on a keyboard: the keys
+        that carry its keysyms, held down in order and let go in reverse, through XTest.
+        xdotool would add the modifiers that it reads the keysym's level to need, and the
+        keymaps of some X servers (unstable's) give F10's first level to Alt."""
+        from Xlib import XK, X
+        from Xlib import display as xdisplay
+        from Xlib.ext import xtest
+        # python-xlib takes the authority file from this process's environment.
+        authority = self.env().get("XAUTHORITY")
+        saved = os.environ.get("XAUTHORITY")
+        if authority:
+            os.environ["XAUTHORITY"] = authority
+        try:
+            conn = xdisplay.Display(self.display)
+        finally:
+            if saved is None:
+                os.environ.pop("XAUTHORITY", None)
+            else:
+                os.environ["XAUTHORITY"] = saved
+        try:
+            for combination in combinations:
+                names = combination.split("+")
+                codes = []
+                for name in names:
+                    name = self.MODIFIER_KEYS.get(name.lower(), name)
+                    keysym = XK.string_to_keysym(name)
+                    code = conn.keysym_to_keycode(keysym) if keysym else 0
+                    if not code:
+                        raise AssertionError(f"no key carries {name!r} on {self.display}")
+                    codes.append(code)
+                for code in codes:
+                    xtest.fake_input(conn, X.KeyPress, code)
+                    conn.sync()
+                for code in reversed(codes):
+                    xtest.fake_input(conn, X.KeyRelease, code)
+                    conn.sync()
+                time.sleep(delay)
+        finally:
+            conn.close()
+
     def screenshot(self):
         """The whole screen as rows of (r, g, b) tuples."""
         w, h = self.size
@@ -400,7 +444,7 @@ class Quiz:
 
     def key(self, *keys):
         """Types keys into whatever has the keyboard focus, through the X server."""
-        self.session.xdotool("key", "--delay", "40", *keys)
+        self.session.press(*keys)
 
     def focus(self):
         self.session.xdotool("windowactivate", "--sync", self.window)
@@ -495,25 +539,30 @@ class MutterSession(XwaylandSession):
         log_path = os.path.join(self.tmp, "mutter.log")
         env = session_free_env()
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp)
+        command = ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{self.size[0]}x{self.size[1]}"]
+        # No session manager to join; mutter 51 has no session management and no such option.
+        helped = subprocess.run(["mutter", "--help"], env=env, capture_output=True, text=True, timeout=30)
+        if "--sm-disable" in helped.stdout + helped.stderr:
+            command.append("--sm-disable")
         with open(log_path, "wb") as log:
-            proc = subprocess.Popen(
-                ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{self.size[0]}x{self.size[1]}",
-                 "--sm-disable"],
-                env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+            proc = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
         self.procs.append(proc)
         self.compositor = proc
 
         def announced():
             """Mutter's X displays (public, then for session services), its Wayland socket and
             the authority file of its Xwayland, once it has said them all."""
-            if proc.poll() is not None:
-                raise AssertionError("mutter ended early")
             with open(log_path, errors="replace") as f:
                 log = f.read()
-            x11 = re.search(r"Using public X11 display (:\d+), \(using (:\d+) for managed services\)", log)
+            if proc.poll() is not None:
+                raise AssertionError(f"mutter ended early with status {proc.returncode}:\n{log[-3000:]}")
+            # The services' display is ":1" up to mutter 48, "unix:/tmp/.X11-unix/X1" in 51.
+            x11 = re.search(r"Using public X11 display (:\d+), \(using (?:unix:/tmp/\.X11-unix/X|:)(\d+) "
+                            r"for managed services\)", log)
             wayland = re.search(r"Using Wayland display name '([^']+)'", log)
             auth = glob.glob(os.path.join(self.tmp, ".mutter-Xwaylandauth.*"))
-            return (x11.groups(), wayland.group(1), auth[0]) if x11 and wayland and auth else None
+            return ((x11.group(1), ":" + x11.group(2)), wayland.group(1), auth[0]) if x11 and wayland and auth \
+                else None
 
         displays, wayland, auth = wait_for(announced, timeout=30, interval=0.1, what="mutter's displays")
         self.extra_env = {"XAUTHORITY": auth, "WAYLAND_DISPLAY": wayland}

@@ -22,6 +22,15 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
 LINE = "Ответил верно на 0 из 5-и вопросов"
+# Qt 6.11's AT-SPI bridge, asked by at-spi2-core 2.62's registry for a method it does not
+# have, says so on stderr: a line of the libraries', not of the program.
+ATSPI_MISMATCH = re.compile(r'^qt\.accessibility\.atspi: AtSpiAdaptor::\w+ does not implement '
+                            r'"GetApplicationBusAddress" "[^"]*"\n', re.M)
+
+
+def program_output(output):
+    """What the program wrote, without the libraries' known line."""
+    return ATSPI_MISMATCH.sub("", output)
 LABELS = {  # the parts of the static texts' rectangles that show (the subtitle covers the
     # title's last two rows)
     "ИНТЕРФЕСЫ": (264, 16, 190, 32),
@@ -304,7 +313,7 @@ class OnWaylandAlone(unittest.TestCase):
                     self.assertIsNone(quiz.poll())
                     quiz.send_signal(getattr(signal, how))
                     self.assertEqual(quiz.wait(10), 0)
-                    self.assertEqual(quiz.stdout.read().decode(), "")
+                    self.assertEqual(program_output(quiz.stdout.read().decode()), "")
                 finally:
                     if quiz.poll() is None:
                         quiz.kill()

@@ -184,30 +184,43 @@ QStringList platformPluginFolders()
     return folders;
 }
 
-bool waylandPluginInstalled()
+// The names a platform plugin answers to, read from its metadata without loading it.
+QList<QByteArray> pluginKeys(const QString &path)
 {
-    const QStringList folders = platformPluginFolders();
-    return std::any_of(folders.begin(), folders.end(), [](const QString &folder) {
-        return QFileInfo::exists(folder + QStringLiteral("/libqwayland-generic.so"));
-    });
+    QList<QByteArray> names;
+    const QJsonArray keys = QPluginLoader(path)
+                                .metaData()
+                                .value(QStringLiteral("MetaData"))
+                                .toObject()
+                                .value(QStringLiteral("Keys"))
+                                .toArray();
+    for (const QJsonValue &key : keys)
+        names << key.toString().toLower().toUtf8();
+    return names;
 }
 
-// The names Qt's platform plugins answer to, read from their metadata without loading them.
+// Qt's Wayland platform plugin: libqwayland-generic.so up to Qt 6.9, one libqwayland.so for
+// every Wayland platform in later releases; known by the name it answers to.
+bool waylandPluginInstalled()
+{
+    for (const QString &folder : platformPluginFolders()) {
+        const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("libqwayland*.so")}, QDir::Files);
+        for (const QFileInfo &plugin : plugins) {
+            if (pluginKeys(plugin.filePath()).contains("wayland"))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The names every installed platform plugin answers to.
 QList<QByteArray> installedPlatformPlugins()
 {
     QList<QByteArray> names;
     for (const QString &folder : platformPluginFolders()) {
         const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("*.so")}, QDir::Files);
-        for (const QFileInfo &plugin : plugins) {
-            const QJsonArray keys = QPluginLoader(plugin.filePath())
-                                        .metaData()
-                                        .value(QStringLiteral("MetaData"))
-                                        .toObject()
-                                        .value(QStringLiteral("Keys"))
-                                        .toArray();
-            for (const QJsonValue &key : keys)
-                names << key.toString().toLower().toUtf8();
-        }
+        for (const QFileInfo &plugin : plugins)
+            names << pluginKeys(plugin.filePath());
     }
     return names;
 }
