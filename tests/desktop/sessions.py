@@ -331,13 +331,16 @@ class XSession(Managed):
                     if not code:
                         raise AssertionError(f"no key carries {name!r} on {self.display}")
                     codes.append(code)
+                # Held for a moment, as a finger holds a key (and as xdotool does: half the
+                # delay down, half up).
                 for code in codes:
                     xtest.fake_input(conn, X.KeyPress, code)
                     conn.sync()
+                time.sleep(delay / 2)
                 for code in reversed(codes):
                     xtest.fake_input(conn, X.KeyRelease, code)
                     conn.sync()
-                time.sleep(delay)
+                time.sleep(delay / 2)
         finally:
             conn.close()
 
