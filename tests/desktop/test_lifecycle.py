@@ -1,5 +1,6 @@
 """How the quiz window appears, hides and how the program ends, driven from outside."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -281,7 +282,9 @@ class Lifecycle(SessionTestCase):
         # line ("The X11 connection broke (error 1). Did the X11 server die?" from Qt 6.4, or
         # "The X11 connection broke: I/O error (code 1)") and ends the process with status 1,
         # before any code of the quiz could run. Where the X library's own connection sees
-        # the break first (seen under load), its fatal-error handler adds its two lines.
+        # the break first (seen under load), its fatal-error handler adds its own: two lines
+        # ("XIO:  fatal IO error …", "… requests … known processed"), or, where the server hung
+        # up cleanly, one ("X connection to :N broken (explicit kill or server shutdown).").
         for hidden in (False, True):
             with self.subTest(hidden=hidden), XSession() as x:  # a server of its own, to stop
                 quiz = x.launch(BINARY)
@@ -295,8 +298,11 @@ class Lifecycle(SessionTestCase):
                     lines = log.read().splitlines()
                 self.assertTrue(lines and lines[0].startswith("The X11 connection broke"), lines)
                 xlib = lines[1:]
-                self.assertTrue(xlib == [] or (len(xlib) == 2 and xlib[0].startswith("XIO:  fatal IO error")
-                                               and "requests" in xlib[1]), lines)
+                self.assertTrue(xlib == []
+                                or (len(xlib) == 2 and xlib[0].startswith("XIO:  fatal IO error")
+                                    and "requests" in xlib[1])
+                                or (len(xlib) == 1 and re.fullmatch(r"X connection to \S+ broken \(explicit kill or "
+                                                                    r"server shutdown\)\.", xlib[0])), lines)
 
 if __name__ == "__main__":
     main()
