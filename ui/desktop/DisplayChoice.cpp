@@ -199,8 +199,8 @@ QList<QByteArray> pluginKeys(const QString &path)
     return names;
 }
 
-// Qt's Wayland platform plugin: libqwayland-generic.so up to Qt 6.9, one libqwayland.so for
-// every Wayland platform in later releases; known by the name it answers to.
+// Qt's Wayland platform plugin: libqwayland-generic.so in Qt 6.4 and 6.8, one libqwayland.so
+// for every Wayland platform in Qt 6.11; known by the name it answers to.
 bool waylandPluginInstalled()
 {
     for (const QString &folder : platformPluginFolders()) {
@@ -259,9 +259,9 @@ DisplayFacts displayFactsFromEnvironment()
             facts.waylandDisplay = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArrayLiteral("wayland-0")
                                                                                   : qgetenv("WAYLAND_DISPLAY");
             facts.waylandReachable = waylandReachable(facts.waylandDisplay);
-            facts.waylandPluginInstalled = waylandPluginInstalled();
         }
         facts.platformPlugins = installedPlatformPlugins();
+        facts.waylandPluginInstalled = facts.platformPlugins.contains("wayland");
         return facts;
     }
     facts.xDisplay = qgetenv("DISPLAY");
