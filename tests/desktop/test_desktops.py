@@ -4,6 +4,7 @@ Run inside `dbus-run-session`: the controls' places on screen and the result box
 read through AT-SPI with pyatspi, as a screen reader reads them; frames with xwininfo and
 xprop; colours from screenshots.
 """
+import os
 import re
 import signal
 import subprocess
@@ -318,6 +319,41 @@ class OnWaylandAlone(unittest.TestCase):
                     if quiz.poll() is None:
                         quiz.kill()
                         quiz.wait()
+
+
+class StoppedXServerBesideWayland(unittest.TestCase):
+    """An X server that accepts and never answers (a stopped Xvfb) beside a working weston: the
+    quiz gives up on X within its bound and shows on Wayland, whether it chooses itself or is
+    handed Qt's list form."""
+
+    def test_shows_on_wayland(self):
+        with XSession(window_manager=False) as x, WestonSession() as w:
+            xvfb = x.procs[0]
+            os.kill(xvfb.pid, signal.SIGSTOP)
+            try:
+                for asked in (None, "xcb;wayland"):
+                    with self.subTest(QT_QPA_PLATFORM=asked):
+                        quiz = subprocess.Popen(
+                            [BINARY], env=w.env(DISPLAY=x.display, QT_QPA_PLATFORM=asked,
+                                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                        try:
+                            window = application(quiz.pid, timeout=40)[0]
+                            self.assertEqual(window.name, "Тест")
+                            wait_for(lambda: window.getState().contains(pyatspi.STATE_SHOWING),
+                                     what="the window to show")
+                            # On weston's screen: the only light thing on its darker backdrop.
+                            wait_for(lambda: light_box(w.screenshot()), interval=0.2, timeout=20,
+                                     what="the window on weston's screen")
+                            quiz.send_signal(signal.SIGTERM)
+                            self.assertEqual(quiz.wait(10), 0)
+                            self.assertEqual(program_output(quiz.stdout.read().decode()), "")
+                        finally:
+                            if quiz.poll() is None:
+                                quiz.kill()
+                                quiz.wait()
+            finally:
+                os.kill(xvfb.pid, signal.SIGCONT)
 
 
 if __name__ == "__main__":

@@ -22,93 +22,103 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
-bool asksForX11(const QByteArray &requestedPlatform)
-{
-    // "xcb" or "xcb:option=value"; a list such as "xcb;wayland" has fallbacks of its own.
-    if (requestedPlatform.contains(';'))
-        return false;
-    return requestedPlatform.split(':').constFirst().trimmed().compare("xcb", Qt::CaseInsensitive) == 0;
-}
-
 namespace {
-// The platform an entry of QT_QPA_PLATFORM names, without its options ("xcb:nomitshm").
+// The platform an entry of QT_QPA_PLATFORM names, without its options ("xcb:nomitshm"), as Qt
+// matches it: whatever the case.
 QByteArray platformName(const QByteArray &entry) { return entry.split(':').constFirst().trimmed().toLower(); }
 
-QList<QByteArray> requestedPlatforms(const QByteArray &requested)
+// The entries of QT_QPA_PLATFORM in the order Qt tries them, each with its options.
+QList<QByteArray> requestedEntries(const QByteArray &requested)
 {
-    QList<QByteArray> names;
+    QList<QByteArray> entries;
     for (const QByteArray &entry : requested.split(';'))
         if (!platformName(entry).isEmpty())
-            names << platformName(entry);
-    return names;
+            entries << entry.trimmed();
+    return entries;
 }
 
-// Why a platform asked for cannot start; empty when it can, as far as can be told without Qt.
+bool isWayland(const QByteArray &name) { return name == "wayland" || name.startsWith("wayland-"); }
+
+bool pluginInstalled(const DisplayFacts &facts, const QByteArray &name) { return facts.platformPlugins.contains(name); }
+
+// Why the X display cannot be drawn on; empty when it can.
+QString xProblem(const DisplayFacts &facts)
+{
+    const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
+    switch (facts.x) {
+    case XDisplayState::Usable:
+        return {};
+    case XDisplayState::Silent:
+        return QStringLiteral("the X display %1 does not answer").arg(xDisplay);
+    case XDisplayState::OnlyEightBit:
+        return QStringLiteral("the X display %1 offers no colour depth above 8 bits").arg(xDisplay);
+    case XDisplayState::Unreachable:
+        break;
+    }
+    return facts.xDisplay.isEmpty() ? QStringLiteral("DISPLAY is not set")
+                                    : QStringLiteral("cannot open the X display %1").arg(xDisplay);
+}
+
+// Why an entry asked for cannot start; empty when it can, as far as can be told without Qt.
 QString whyNot(const QByteArray &name, const DisplayFacts &facts)
 {
-    if (name == "xcb") {
-        const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
-        switch (facts.x) {
-        case XDisplayState::Usable:
-            return {};
-        case XDisplayState::Silent:
-            return QStringLiteral("the X display %1 does not answer").arg(xDisplay);
-        case XDisplayState::OnlyEightBit:
-            return QStringLiteral("the X display %1 offers no colour depth above 8 bits").arg(xDisplay);
-        case XDisplayState::Unreachable:
-            return facts.xDisplay.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                                            : QStringLiteral("cannot open the X display %1").arg(xDisplay);
-        }
-    }
-    if (name.startsWith("wayland")) {
-        if (!facts.waylandPluginInstalled)
-            return QStringLiteral("Qt's Wayland plugin is not installed (package qt6-wayland)");
-        if (!facts.waylandReachable)
-            return QStringLiteral("nothing answers on the Wayland display %1")
-                .arg(QString::fromLocal8Bit(facts.waylandDisplay));
-        return {};
-    }
-    if (!facts.platformPlugins.contains(name))
-        return QStringLiteral("Qt has no platform plugin \"%1\" here").arg(QString::fromLocal8Bit(name));
+    if (!pluginInstalled(facts, name))
+        return isWayland(name)
+                   ? QStringLiteral("Qt's Wayland plugin \"%1\" is not installed (package qt6-wayland)")
+                         .arg(QString::fromLocal8Bit(name))
+                   : QStringLiteral("Qt has no platform plugin \"%1\" here").arg(QString::fromLocal8Bit(name));
+    if (name == "xcb")
+        return xProblem(facts);
+    if (isWayland(name) && !facts.waylandReachable)
+        return QStringLiteral("nothing answers on the Wayland display %1")
+            .arg(QString::fromLocal8Bit(facts.waylandDisplay));
     return {};
+}
+
+PlatformChoice chooseRequested(const DisplayFacts &facts)
+{
+    QStringList reasons;
+    bool x11 = false;
+    for (const QByteArray &entry : requestedEntries(facts.requestedPlatform)) {
+        const QByteArray name = platformName(entry);
+        const QString reason = whyNot(name, facts);
+        if (reason.isEmpty())
+            return {entry, {}};
+        reasons << reason;
+        x11 = x11 || name == "xcb";
+    }
+    return {{},
+            QStringLiteral("QT_QPA_PLATFORM=%1 names no platform to show the window on: %2; unset it to let the quiz "
+                           "choose%3")
+                .arg(QString::fromLocal8Bit(facts.requestedPlatform), reasons.join(QStringLiteral("; ")),
+                     x11 ? QStringLiteral(", or set DISPLAY to a running X server") : QString())};
 }
 } // namespace
 
 PlatformChoice choosePlatform(const DisplayFacts &facts)
 {
-    const bool requested = !facts.requestedPlatform.isEmpty();
-    if (requested && !asksForX11(facts.requestedPlatform)) {
-        QStringList reasons;
-        for (const QByteArray &name : requestedPlatforms(facts.requestedPlatform)) {
-            const QString reason = whyNot(name, facts);
-            if (reason.isEmpty())
-                return {facts.requestedPlatform, {}};
-            reasons << reason;
-        }
-        return {{},
-                QStringLiteral("QT_QPA_PLATFORM=%1 names no platform to show the window on: %2; unset it to let the "
-                               "quiz choose")
-                    .arg(QString::fromLocal8Bit(facts.requestedPlatform), reasons.join(QStringLiteral("; ")))};
-    }
+    if (!facts.requestedPlatform.isEmpty())
+        return chooseRequested(facts);
     if (facts.x == XDisplayState::Usable)
-        return {requested ? facts.requestedPlatform : QByteArrayLiteral("xcb"), {}};
+        return {QByteArrayLiteral("xcb"), {}};
     const QString xDisplay = QString::fromLocal8Bit(facts.xDisplay);
-    if (facts.x == XDisplayState::Silent)
-        return {{},
-                QStringLiteral("the X display %1 does not answer (a stopped X server, or a host that cannot be "
-                               "reached); start the quiz from a desktop session, or set DISPLAY to a running X server")
-                    .arg(xDisplay)};
     if (facts.x == XDisplayState::OnlyEightBit)
         return {{},
                 QStringLiteral("the X display %1 offers no colour depth above 8 bits, which Qt cannot draw on; "
                                "run the X server at 16 or 24 bits per pixel")
                     .arg(xDisplay)};
-    const bool wayland = !requested && !facts.waylandDisplay.isEmpty();
-    if (wayland && facts.waylandReachable && facts.waylandPluginInstalled)
+    // No X display answers: Wayland, where the session has a compositor.
+    const bool wayland = !facts.waylandDisplay.isEmpty();
+    if (wayland && facts.waylandReachable && pluginInstalled(facts, "wayland"))
         return {QByteArrayLiteral("wayland"), {}};
 
-    QString error = facts.xDisplay.isEmpty() ? QStringLiteral("no display to show the window on: DISPLAY is not set")
-                                             : QStringLiteral("cannot open the X display %1").arg(xDisplay);
+    QString error = facts.x == XDisplayState::Silent
+                        ? QStringLiteral("the X display %1 does not answer (a stopped X server, or a host that cannot "
+                                         "be reached)")
+                              .arg(xDisplay)
+                        : xProblem(facts);
+    if (facts.x == XDisplayState::Unreachable && facts.xDisplay.isEmpty())
+        error.prepend(QStringLiteral("no display to show the window on: "));
     if (wayland) {
         const QString waylandDisplay = QString::fromLocal8Bit(facts.waylandDisplay);
         error += !facts.waylandReachable
@@ -199,21 +209,8 @@ QList<QByteArray> pluginKeys(const QString &path)
     return names;
 }
 
-// Qt's Wayland platform plugin: libqwayland-generic.so in Qt 6.4 and 6.8, one libqwayland.so
-// for every Wayland platform in Qt 6.11; known by the name it answers to.
-bool waylandPluginInstalled()
-{
-    for (const QString &folder : platformPluginFolders()) {
-        const QFileInfoList plugins = QDir(folder).entryInfoList({QStringLiteral("libqwayland*.so")}, QDir::Files);
-        for (const QFileInfo &plugin : plugins) {
-            if (pluginKeys(plugin.filePath()).contains("wayland"))
-                return true;
-        }
-    }
-    return false;
-}
-
-// The names every installed platform plugin answers to.
+// The names every installed platform plugin answers to (Qt 6.11 has one libqwayland.so for
+// every Wayland platform, where 6.4 and 6.8 have a file each), read without loading one.
 QList<QByteArray> installedPlatformPlugins()
 {
     QList<QByteArray> names;
@@ -246,33 +243,25 @@ DisplayFacts displayFactsFromEnvironment()
 {
     DisplayFacts facts;
     facts.requestedPlatform = qgetenv("QT_QPA_PLATFORM").trimmed();
-    if (!facts.requestedPlatform.isEmpty() && !asksForX11(facts.requestedPlatform)) {
-        // Only what the platforms asked for need.
-        const QList<QByteArray> names = requestedPlatforms(facts.requestedPlatform);
-        if (names.contains("xcb")) {
-            facts.xDisplay = qgetenv("DISPLAY");
-            facts.x = probeXDisplay(facts.xDisplay);
-        }
-        if (std::any_of(names.begin(), names.end(),
-                        [](const QByteArray &name) { return name.startsWith("wayland"); })) {
-            // Qt's own default where WAYLAND_DISPLAY is unset.
-            facts.waylandDisplay = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArrayLiteral("wayland-0")
-                                                                                  : qgetenv("WAYLAND_DISPLAY");
-            facts.waylandReachable = waylandReachable(facts.waylandDisplay);
-        }
-        facts.platformPlugins = installedPlatformPlugins();
-        facts.waylandPluginInstalled = facts.platformPlugins.contains("wayland");
-        return facts;
+    QList<QByteArray> names;
+    for (const QByteArray &entry : requestedEntries(facts.requestedPlatform))
+        names << platformName(entry);
+    const bool requested = !names.isEmpty();
+    if (!requested || names.contains("xcb")) {
+        facts.xDisplay = qgetenv("DISPLAY");
+        facts.x = probeXDisplay(facts.xDisplay);
+        if (!requested && (facts.x == XDisplayState::Usable || facts.x == XDisplayState::OnlyEightBit))
+            return facts;
     }
-    facts.xDisplay = qgetenv("DISPLAY");
-    facts.x = probeXDisplay(facts.xDisplay);
-    if (facts.x != XDisplayState::Unreachable || !facts.requestedPlatform.isEmpty())
-        return facts;
-    facts.waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-    if (!facts.waylandDisplay.isEmpty()) {
+    if (requested ? std::any_of(names.begin(), names.end(), isWayland)
+                  : !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        // Qt's own default where WAYLAND_DISPLAY is unset and Wayland is asked for.
+        facts.waylandDisplay = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ? QByteArrayLiteral("wayland-0")
+                                                                              : qgetenv("WAYLAND_DISPLAY");
         facts.waylandReachable = waylandReachable(facts.waylandDisplay);
-        facts.waylandPluginInstalled = waylandPluginInstalled();
     }
+    if (requested || facts.waylandReachable)
+        facts.platformPlugins = installedPlatformPlugins();
     return facts;
 }
 

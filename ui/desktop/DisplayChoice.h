@@ -19,10 +19,9 @@ struct DisplayFacts {
     QByteArray requestedPlatform; // QT_QPA_PLATFORM, empty when unset
     QByteArray xDisplay;          // DISPLAY
     XDisplayState x = XDisplayState::Unreachable;
-    QByteArray waylandDisplay;           // WAYLAND_DISPLAY
-    bool waylandReachable = false;       // a compositor listens on that socket
-    bool waylandPluginInstalled = false; // Qt's Wayland platform plugin is there
-    QList<QByteArray> platformPlugins;   // the other platforms Qt has plugins for, where one is asked for
+    QByteArray waylandDisplay;         // WAYLAND_DISPLAY
+    bool waylandReachable = false;     // a compositor listens on that socket
+    QList<QByteArray> platformPlugins; // the names Qt's platform plugins answer to, where a choice needs them
 };
 
 struct PlatformChoice {
@@ -30,21 +29,21 @@ struct PlatformChoice {
     QString error;       // one line for stderr; empty when the quiz can start
 };
 
-// The quiz runs on X11 where an X display answers; without one it falls back to Wayland,
-// where a compositor and Qt's plugin for it are there. A platform asked for (QT_QPA_PLATFORM,
-// a list tried in turn) is left to Qt as it is where one of its entries can start: X11 with
-// an X display that answers, Wayland with a compositor and the plugin, any other with its
-// plugin; where none can, the reason is one line, as Qt would abort.
+// The quiz runs on X11 where an X display answers; where none does (none set, none there, or
+// one that never answers) it falls back to Wayland, where a compositor and Qt's plugin for it
+// are there. A platform asked for (QT_QPA_PLATFORM, a list tried in turn as Qt tries it) is
+// looked at entry by entry: the first that can start is the one Qt gets, with its options:
+// X11 with an X display that answers and can be drawn on, Wayland (any wayland-* entry) with a
+// compositor and its own plugin, any other with its plugin. Where none can, the reasons are
+// one line, as Qt would abort.
 PlatformChoice choosePlatform(const DisplayFacts &facts);
-
-// Whether a QT_QPA_PLATFORM value asks for X11 alone (options aside): then its display is checked here too.
-bool asksForX11(const QByteArray &requestedPlatform);
 
 // Asks the X server itself: connects, looks at the default screen's visuals, disconnects;
 // Silent when that takes longer than timeoutMs.
 XDisplayState probeXDisplay(const QByteArray &display, int timeoutMs = 5000);
 
-// Gathers the facts from the environment, asking the X server only when its answer counts.
+// Gathers the facts from the environment, asking the X server, the compositor and Qt's
+// plugin folders only where their answer counts.
 DisplayFacts displayFactsFromEnvironment();
 
 // Takes Qt's scaling variables out of the environment: the window's own density rule is the
