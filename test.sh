@@ -37,10 +37,36 @@ cross_architectures=(arm64 s390x)
 # all it started, and sudo, which gets it too, passes it on to its root command only when it
 # comes from outside the process group sudo runs in.
 declare -A job_pid=() job_log=()
+# The run's timeline: each step's start and end in minutes since the run began.
+started=$SECONDS
+mark() {
+    local elapsed=$((SECONDS - started))
+    printf '[%3d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) "$*"
+}
+current_step=''
+step() {
+    current_step=$1
+    shift
+    mark "start: $current_step"
+    "$@"
+    mark "end: $current_step"
+    current_step=''
+}
+# The skips of every suite, each suite's in its build folder: a test file that passed with a
+# test skipped in it passes in CTest, which keeps its output to itself.
+skip_logs=()
+suite() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    : >"$dir/skips.log"
+    QUIZ_SKIP_LOG=$PWD/$dir/skips.log "$@"
+}
 as_root=()
 start_job() {
     local name=$1 log=$2
     shift 2
+    mark "$name started in the background (log: $log)"
     set -m
     "$@" </dev/null >"$log" 2>&1 &
     set +m
@@ -52,10 +78,11 @@ wait_for() {
     wait "${job_pid[$name]}" || status=$?
     unset "job_pid[$name]"
     if [[ $status -ne 0 ]]; then
-        cat "${job_log[$name]}"
+        tail -100 "${job_log[$name]}"
         echo "$name failed (status $status); its log: ${job_log[$name]}" >&2
         exit 1
     fi
+    mark "$name ended (in the background)"
 }
 # Whether a process of a job's group still runs (ended ones wait as zombies until the system
 # reaps them); ps also sees those that run as root, where kill -0 may not be allowed to.
@@ -101,8 +128,16 @@ for signal in HUP INT TERM; do
     # shellcheck disable=SC2064 # the signal's name is meant to be expanded here
     trap "stop_jobs; end_keep_sudo; trap - $signal; kill -$signal \$\$" "$signal"
 done
-trap 'for name in "${!job_pid[@]}"; do echo "Waiting for $name (log: ${job_log[$name]})"; wait "${job_pid[$name]}" || true; done
-      end_keep_sudo' EXIT
+# A failure ends the run at once: what runs beside it is stopped, not waited for.
+on_exit() {
+    local status=$?
+    if [[ $status -ne 0 ]]; then
+        [[ -n $current_step ]] && mark "FAILED: $current_step (status $status)" >&2
+        stop_jobs
+    fi
+    end_keep_sudo
+}
+trap on_exit EXIT
 
 if [[ $quick != 1 ]]; then
     if [[ $(id -u) -ne 0 ]]; then
@@ -139,45 +174,92 @@ if [[ $quick != 1 ]]; then
     start_job "more roots" "$build/more-roots.log" make_more_roots
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure
+normal_suite() {
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    cmake --build "$build" -j "$jobs"
+    suite "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+}
+step "the suite, $VERSION_CODENAME" normal_suite
 
-[[ $quick == 1 ]] && exit 0
+if [[ $quick == 1 ]]; then
+    [[ -s $build/skips.log ]] && { echo "Skipped in this suite:"; cat "$build/skips.log"; }
+    exit 0
+fi
+skip_logs+=("$build/skips.log")
 
-cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build-asan" -j "$jobs"
-ctest --test-dir "$build-asan" --output-on-failure
+asan_suite() {
+    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+    cmake --build "$build-asan" -j "$jobs"
+    suite "$build-asan" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
+}
+step "the suite under ASan and UBSan" asan_suite
+skip_logs+=("$build-asan/skips.log")
 
-cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build-fuzz" -j "$jobs"
-ctest --test-dir "$build-fuzz" --output-on-failure
+fuzz_run() {
+    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build "$build-fuzz" -j "$jobs"
+    ctest --test-dir "$build-fuzz" --output-on-failure
+}
+step "the fuzz run" fuzz_run
 
-wait_for roots
+step "the roots of Debian's QA" wait_for roots
 if [[ $VERSION_CODENAME != trixie ]]; then
     # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
     start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
     # The Debian 13 suite is told its folder here, so that its QA takes the package from where
     # it was built.
     debian13_build="build-debian13"
-    scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" ./test.sh
+    step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" ./test.sh
+    skip_logs+=("$debian13_build/skips.log")
     wait_for "QA on $VERSION_CODENAME"
-    cat "$build/qa.log"
-    scripts/debian-qa.sh trixie "$debian13_build/package"
+    tail -20 "$build/qa.log"
+    step "Debian's QA, trixie" scripts/debian-qa.sh trixie "$debian13_build/package"
 else
-    scripts/debian-qa.sh trixie "$build/package"
+    step "Debian's QA, trixie" scripts/debian-qa.sh trixie "$build/package"
 fi
 
 # Unstable, and the other architectures. The cross builds compute under emulation while the
 # unstable suite mostly waits on its desktops: beside it.
-wait_for "more roots"
+step "the roots of unstable and the cross builds" wait_for "more roots"
 start_job "cross builds" "$build/cross.log" scripts/cross-build.sh build-cross "${cross_architectures[@]}"
-scripts/debian-root.sh sid test
-rm -rf build-sid-buildd
-scripts/build-package.sh --source build-sid-buildd
-scripts/debian-root.sh --buildd sid package build-sid-buildd ||
-    { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; exit 1; }
-scripts/debian-qa.sh sid build-sid-buildd
-wait_for "cross builds"
+step "the suite, sid" env QUIZ_BUILD_DIR=build-sid scripts/debian-root.sh sid test
+skip_logs+=(build-sid/skips.log)
+buildd_build() {
+    rm -rf build-sid-buildd
+    scripts/build-package.sh --source build-sid-buildd
+    scripts/debian-root.sh --buildd sid package build-sid-buildd ||
+        { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; return 1; }
+}
+step "the buildd build, sid" buildd_build
+step "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
+step "the cross builds" wait_for "cross builds"
 tail -4 "$build/cross.log"
+
+# Every skip, with its reason. The screenshot comparison may skip only on a release whose
+# drawing software did not draw docs/screenshot.png (the picture says which); under CI every
+# other skip is a check that did not run, and fails the run.
+skipped=$(cat "${skip_logs[@]}" 2>/dev/null || true)
+if [[ -n $skipped ]]; then
+    echo "Skipped:"
+    printf '%s\n' "$skipped"
+fi
+unexpected=$(printf '%s\n' "$skipped" | grep -v '^$' |
+    grep -v '^test_screenshot.py .*: docs/screenshot.png was drawn with ' || true)
+# Each suite's skip log that has no skip of the screenshot comparison: at least one must.
+compared=0
+for log in "${skip_logs[@]}"; do
+    grep -q '^test_screenshot.py ' "$log" 2>/dev/null || compared=$((compared + 1))
+done
+if [[ ${CI:-} == true ]]; then
+    if [[ -n $unexpected ]]; then
+        echo "Under CI every check must run; these did not:" >&2
+        printf '%s\n' "$unexpected" >&2
+        exit 1
+    fi
+    if [[ $compared -eq 0 ]]; then
+        echo "No suite compared the window with docs/screenshot.png: make it anew (scripts/screenshot.py)" >&2
+        exit 1
+    fi
+fi
+mark "done"

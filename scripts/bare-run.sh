@@ -24,25 +24,8 @@ if [[ ! -d $parent || $parent == *[[:space:]\\]* ]]; then
     exit 1
 fi
 root=$(mktemp -d "$parent/interfaces-quiz-bare.XXXXXX")
-# Mount points at or below the root in this mount namespace (mountinfo's fifth field, which
-# escapes only blanks and backslashes).
-# shellcheck disable=SC2317 # called from the EXIT trap
-mounts_in_root() {
-    awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
-}
-# Deletes the root, unless something is mounted in it: that could be the host's /sys or /dev,
-# which rm would go into. --one-file-system is a second guard against another file system.
-# shellcheck disable=SC2317 # called from the EXIT trap
-remove_root() {
-    local mounted
-    mounted=$(mounts_in_root)
-    if [[ -n $mounted ]]; then
-        printf 'Not deleting %s, as something is mounted in it:\n%s\n' "$root" "$mounted" >&2
-        return 1
-    fi
-    rm -rf --one-file-system -- "$root"
-}
-trap 'remove_root || exit 1' EXIT
+. "$project/scripts/remove-tree.sh"
+trap 'remove_tree "$root" || exit 1' EXIT
 trap 'exit 1' HUP INT TERM
 
 . /etc/os-release

@@ -79,6 +79,8 @@ for arch in "${architectures[@]}"; do
         look="$look, $(((SECONDS - look_started + 30) / 60)) min"
     fi
     [[ $built == yes && $tests != *", 0 failed" && $tests != 'not run' ]] && status=1
+    # A build whose tests did not run proves them nothing, unless nocheck asked for that.
+    [[ $built == yes && $tests == 'not run' && " ${DEB_BUILD_OPTIONS:-} " != *" nocheck "* ]] && status=1
     [[ $built == yes && $look == pixel-identical* ]] || status=1
     rows+=("$(printf '%-8s %-9s %-5s %-22s %-4s %s' "$arch" "$release" "$built" "$tests" "$build_minutes" "$look")")
 done

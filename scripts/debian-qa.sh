@@ -16,6 +16,7 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
+. scripts/remove-tree.sh
 # Kept for sudo's re-run below, which must see the same arguments as this one.
 args=("$@")
 base_only=0
@@ -65,7 +66,7 @@ fi
 [[ $base_only == 1 ]] && exit 0
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'remove_tree "$work"' EXIT
 
 # The packages, built for the release.
 . /etc/os-release

@@ -43,6 +43,7 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
+. scripts/remove-tree.sh
 usage='usage: scripts/debian-root.sh [--buildd | --cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]'
 
 if [[ $(id -u) -ne 0 ]]; then
@@ -150,10 +151,10 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
     esac
     # The buildd's user: the build runs as neither root nor anyone the machine knows.
     [[ $kind != suite ]] && options+=(--customize-hook='chroot "$1" useradd --create-home --uid 2000 builder')
-    rm -rf "$root.new"
+    remove_tree "$root.new"
     mkdir -p "$cache"
     mmdebstrap "${options[@]}" "$release" "$root.new" "${sources[@]}"
-    rm -rf "$root"
+    remove_tree "$root"
     mv "$root.new" "$root"
 fi
 mkdir -p "$cache/apt-$name"
@@ -165,9 +166,11 @@ inner=$(
 set -euo pipefail
 root=$1 project=$2 kind=$3 cross=$4 archives=$5
 shift 5
+. "$project/scripts/remove-tree.sh"
 if [[ $kind != suite ]]; then
+    # The layer goes however the command ends; its mounts first, and never through one left.
     layer=$(mktemp -d "$root.layer.XXXXXX")
-    trap 'umount -R "$layer/root" 2>/dev/null || true; rm -rf "$layer"' EXIT
+    trap 'umount -R "$layer/root" 2>/dev/null || true; remove_tree "$layer"' EXIT
     mkdir "$layer/upper" "$layer/work" "$layer/root"
     mount -t overlay overlay -o "lowerdir=$root,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"
     root=$layer/root
@@ -201,8 +204,10 @@ if [[ $1 == look ]]; then
     "${in_root[@]}" apt-get install -y -q --no-install-recommends xvfb x11-apps x11-utils "/src/$out/$cross_deb"
     "${in_root[@]}" bash -c 'apt-get satisfy -y -q --no-install-recommends "$(dpkg-deb -f "$1" Depends)" &&
         dpkg-deb -x "$1" /opt/native' bash "/src/$out/$native_deb"
-    exec "${offline[@]}" scripts/compare-look.sh /opt/native/usr/bin/interfaces-quiz /usr/bin/interfaces-quiz \
+    # Not exec'd: the layer is removed when this shell ends.
+    "${offline[@]}" scripts/compare-look.sh /opt/native/usr/bin/interfaces-quiz /usr/bin/interfaces-quiz \
         "$out/look"
+    exit
 fi
 if [[ $1 != package ]]; then
     "${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"

@@ -12,6 +12,7 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
+. scripts/remove-tree.sh
 args=("$@")
 arch=${1:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
 debs=${2:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
@@ -46,7 +47,7 @@ if [[ ! -s $base ]]; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'remove_tree "$work"' EXIT
 started=$SECONDS
 status=0
 scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$project" -- \

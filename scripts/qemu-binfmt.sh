@@ -14,6 +14,7 @@
 # Needs root.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
+. "$project/scripts/remove-tree.sh"
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 root=$cache/qemu-trixie
 [[ $# -gt 0 ]] || { echo "usage: scripts/qemu-binfmt.sh ARCH ..." >&2; exit 2; }
@@ -24,7 +25,7 @@ fi
 if [[ ! -x $root/usr/bin/qemu-aarch64 ]]; then
     read -r mirror _ < <("$project/scripts/debian-mirror.sh") || exit 1
     echo "Making the qemu-user root in $root from $mirror"
-    rm -rf "$root.new"
+    remove_tree "$root.new"
     mkdir -p "$cache"
     mmdebstrap --variant=essential --include=qemu-user-static --dpkgopt=force-unsafe-io \
         --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright' \

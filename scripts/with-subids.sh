@@ -6,8 +6,9 @@
 #   scripts/with-subids.sh COMMAND [ARG ...]       as root
 set -euo pipefail
 [[ $# -gt 0 ]] || { echo "usage: scripts/with-subids.sh COMMAND [ARG ...]" >&2; exit 2; }
+. "$(dirname "$0")/remove-tree.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'remove_tree "$work"' EXIT
 mkdir -p "$work/etc-upper" "$work/etc-work"
 status=0
 unshare --mount --propagation private -- bash -c '

@@ -159,13 +159,25 @@ def _private_accessibility_bus():
                    capture_output=True, timeout=30)
 
 
+def _note_skips(result):
+    """Adds each skip, with its reason, to the file QUIZ_SKIP_LOG names: CTest shows a test file
+    that passed with a test skipped in it as passed, and keeps its output to itself."""
+    path = os.environ.get("QUIZ_SKIP_LOG")
+    if not path or not result.skipped:
+        return
+    with open(path, "a", encoding="utf-8") as log:
+        for test, reason in result.skipped:
+            log.write(f"{os.path.basename(sys.argv[0])} {test.id()}: {' '.join(reason.split())}\n")
+
+
 def main():
     """unittest's main, with a status CTest reads: 1 where a test failed or none was found,
-    77, CTest's skip, where every test found was skipped; partial skips are listed on the
-    output. The run's accessibility bus is its own."""
+    77, CTest's skip, where every test found was skipped; skips are listed on the output and
+    in QUIZ_SKIP_LOG. The run's accessibility bus is its own."""
     _private_accessibility_bus()
     program = unittest.main(exit=False, testRunner=unittest.TextTestRunner(resultclass=_Result, verbosity=2))
     result = program.result
+    _note_skips(result)
     if not result.wasSuccessful():
         sys.exit(1)
     if not result.testsRun:
@@ -771,3 +783,9 @@ class WestonSession(Managed):
         env.update(XDG_RUNTIME_DIR=self.tmp, HOME=self.tmp, WAYLAND_DISPLAY=self.socket, LANG="C.UTF-8")
         env.update(extra)
         return {k: v for k, v in env.items() if v is not None}
+
+    def quiz_env(self, **extra):
+        """The environment for the quiz itself: in the sanitizer build, with the libraries it
+        closes kept mapped (tests/common/keep_modules.c), which only the quiz is given."""
+        preload = os.environ.get("QUIZ_WAYLAND_PRELOAD")
+        return self.env(**({"LD_PRELOAD": preload} if preload else {}), **extra)

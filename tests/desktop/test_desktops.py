@@ -285,7 +285,7 @@ class OnWaylandAlone(unittest.TestCase):
     def test_starts_checks_hides_and_ends(self):
         for how in ("SIGTERM", "SIGINT", "SIGHUP"):
             with self.subTest(ended_by=how), WestonSession() as w:
-                quiz = subprocess.Popen([BINARY], env=w.env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                quiz = subprocess.Popen([BINARY], env=w.quiz_env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                 try:
                     app = application(quiz.pid)
@@ -334,7 +334,7 @@ class StoppedXServerBesideWayland(unittest.TestCase):
                 for asked in (None, "xcb;wayland"):
                     with self.subTest(QT_QPA_PLATFORM=asked):
                         quiz = subprocess.Popen(
-                            [BINARY], env=w.env(DISPLAY=x.display, QT_QPA_PLATFORM=asked,
+                            [BINARY], env=w.quiz_env(DISPLAY=x.display, QT_QPA_PLATFORM=asked,
                                                 QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
                         try:
