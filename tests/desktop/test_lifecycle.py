@@ -7,11 +7,12 @@ import sys
 import time
 import unittest
 
-from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for, wait_steady
+from sessions import DESIGN_FRAME, TITLE, SessionTestCase, XSession, main, wait_for, wait_steady
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
+CHECK_BUTTON = (356, 692)  # middle of "Проверить"
 REPEAT_AFTER = 0.5  # seconds after the first quit signal from which another one ends the process at once
 # Qt's variables for its own scaling, each with a value that would scale the window if Qt took it.
 QT_SCALING = {
@@ -199,16 +200,83 @@ class Lifecycle(SessionTestCase):
                 quiz.send_signal(number)
                 self.assertEqual(quiz.wait(3), -number)  # at once, as the default action would
 
-    def test_sigint_ignored_by_the_starter_stays_ignored(self):
-        quiz = self.start(preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN))
-        quiz.signal(signal.SIGINT)
-        time.sleep(REPEAT_AFTER + 1)
-        quiz.signal(signal.SIGINT)  # a repeat must not end it either
-        time.sleep(1)
-        self.assertTrue(quiz.alive())
-        self.assertTrue(quiz.mapped())
-        quiz.signal(signal.SIGTERM)
-        self.assertEqual(quiz.wait(), 0)
+    def test_a_quit_signal_ignored_by_the_starter_stays_ignored(self):
+        starts = {  # the signal: how a teacher's terminal leaves it ignored
+            # A shell's background job (`interfaces-quiz &`) has SIGINT ignored.
+            signal.SIGINT: lambda: self.start(preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)),
+            # nohup ignores SIGHUP, then runs the program in its own place.
+            signal.SIGHUP: lambda: self.x.launch("nohup", BINARY),
+        }
+        for number, start in starts.items():
+            with self.subTest(signal=number.name):
+                quiz = start()
+                self.addCleanup(lambda q=quiz: q.alive() and (q.proc.kill(), q.wait()))
+                quiz.signal(number)
+                time.sleep(REPEAT_AFTER + 1)
+                quiz.signal(number)  # a repeat must not end it either
+                time.sleep(1)
+                self.assertTrue(quiz.alive())
+                self.assertTrue(quiz.mapped())
+                quiz.signal(signal.SIGTERM)
+                self.assertEqual(quiz.wait(), 0)
+
+    def test_a_further_quit_signal_ends_a_program_held_up_at_once(self):
+        # The first signal asks the event loop to end the program; an X server that stopped
+        # answering holds the program up in its ending. Another signal half a second or more
+        # later ends it at once, by the signal, as its default action would.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            with self.subTest(signal=number.name), XSession(window_manager=False) as x:
+                quiz = x.launch(BINARY)
+                xvfb = x.procs[0]
+                os.kill(xvfb.pid, signal.SIGSTOP)
+                try:
+                    quiz.signal(number)
+                    time.sleep(REPEAT_AFTER + 1)
+                    self.assertTrue(quiz.alive(), "the first signal ended it: nothing held it up")
+                    quiz.signal(number)
+                    self.assertEqual(quiz.proc.wait(10), -number)
+                finally:
+                    os.kill(xvfb.pid, signal.SIGCONT)
+
+    def test_writes_no_file(self):
+        # Every call of the program's that could make or change a file, as strace sees it, in a
+        # run with a check and «Закрыть», ended as a teacher ends it; and its home stays empty.
+        home = os.path.join(self.x.tmp, "home")
+        os.mkdir(home)
+        trace = os.path.join(self.x.tmp, "file-calls")
+        calls = ("open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,rmdir,"
+                 "truncate,link,linkat,symlink,symlinkat,mknod,mknodat")
+        tracer = subprocess.Popen(["strace", "-f", "-qq", "-o", trace, "-e", f"trace={calls}",
+                                   "-e", "status=successful", BINARY],
+                                  # LeakSanitizer cannot work under a tracer: the sanitizer build's check
+                                  # of leaks is the other tests'.
+                                  env=self.x.env(HOME=home, ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") +
+                                                 ":detect_leaks=0"),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: tracer.poll() is None and (tracer.kill(), tracer.wait()))
+
+        def window():
+            found = self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split()
+            if tracer.poll() is not None:
+                raise AssertionError(f"the quiz under strace ended with {tracer.returncode}")
+            return found[0] if found else None
+        shown = wait_for(window, timeout=60, what="the quiz window")
+        wait_for(lambda: "IsViewable" in self.x.run("xwininfo", "-id", shown), timeout=30, what="the window mapped")
+        self.x.xdotool("mousemove", "--window", shown, *map(str, CHECK_BUTTON), "click", "1")
+        self.x.xdotool("mousemove", "--window", shown, *map(str, CLOSE_BUTTON), "click", "1")
+        wait_for(lambda: "IsUnMapped" in self.x.run("xwininfo", "-id", shown), what="the window hidden")
+        (quiz,) = subprocess.run(["pgrep", "-P", str(tracer.pid)], capture_output=True, text=True).stdout.split()
+        os.kill(int(quiz), signal.SIGTERM)
+        self.assertEqual(tracer.wait(30), 0)
+        with open(trace) as f:
+            lines = f.read().splitlines()
+        self.assertTrue(any("openat(" in line for line in lines), "strace saw no file call at all")
+        # Reading is all it does; a device (/dev/null for a child's output) is no file.
+        reads = re.compile(r'open(at)?\((AT_FDCWD, )?"[^"]*", O_RDONLY[|A-Z_]*\)')
+        devices = re.compile(r'open(at)?\((AT_FDCWD, )?"/dev/')
+        written = [line for line in lines if "(" in line and not reads.search(line) and not devices.search(line)]
+        self.assertEqual(written, [])
+        self.assertEqual(os.listdir(home), [])
 
     def test_a_burst_of_quit_signals_ends_with_status_0(self):
         for run in range(5):
