@@ -175,7 +175,9 @@ if [[ $quick != 1 ]]; then
 fi
 
 normal_suite() {
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+    # The build has no compiler warning: one fails it.
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$build" -j "$jobs"
     suite "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
@@ -188,7 +190,8 @@ fi
 skip_logs+=("$build/skips.log")
 
 asan_suite() {
-    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$build-asan" -j "$jobs"
     suite "$build-asan" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 }
@@ -232,6 +235,16 @@ buildd_build() {
         { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; return 1; }
 }
 step "the buildd build, sid" buildd_build
+# What the buildd build claims of itself: no compiler warning in its log, and unstable's
+# lintian on its source and binaries gives no error and no warning.
+buildd_judged() {
+    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' build-sid-buildd/build.log; then
+        echo "The unstable buildd build has compiler warnings: build-sid-buildd/build.log" >&2
+        return 1
+    fi
+    scripts/debian-root.sh sid sh -c 'lintian --pedantic --fail-on error,warning build-sid-buildd/*.changes build-sid-buildd/*.dsc'
+}
+step "lintian and the compiler's warnings, the buildd build" buildd_judged
 step "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
 step "the cross builds" wait_for "cross builds"
 tail -4 "$build/cross.log"

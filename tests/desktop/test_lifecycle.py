@@ -48,6 +48,21 @@ def has_socket(pid):
     return False
 
 
+def broken_display_leaks(folder):
+    """In the sanitizer build, LeakSanitizer's suppressions with those of the one exit path where
+    Qt ends the process itself, on a broken X connection (tests/lsan-broken-display.supp)."""
+    options = os.environ.get("LSAN_OPTIONS", "")
+    found = re.search(r"(?:^|:)suppressions=([^:]+)", options)
+    if not found:
+        return {}
+    combined = os.path.join(folder, "lsan-broken-display.supp")
+    with open(combined, "w") as out:
+        for name in (found[1], os.path.join(os.path.dirname(found[1]), "lsan-broken-display.supp")):
+            with open(name) as part:
+                out.write(part.read())
+    return {"LSAN_OPTIONS": options.replace(f"suppressions={found[1]}", f"suppressions={combined}")}
+
+
 class Lifecycle(SessionTestCase):
     binary = BINARY
 
@@ -353,9 +368,10 @@ class Lifecycle(SessionTestCase):
         # the break first (seen under load), its fatal-error handler adds its own: two lines
         # ("XIO:  fatal IO error …", "… requests … known processed"), or, where the server hung
         # up cleanly, one ("X connection to :N broken (explicit kill or server shutdown).").
+        env = broken_display_leaks(self.x.tmp)
         for hidden in (False, True):
             with self.subTest(hidden=hidden), XSession() as x:  # a server of its own, to stop
-                quiz = x.launch(BINARY)
+                quiz = x.launch(BINARY, **env)
                 if hidden:
                     self.hide(quiz)
                 xvfb = x.procs[0]
