@@ -12,6 +12,8 @@ chosen when it is made:
   before mapping a window, as openbox does; with None, no frame is told until `set_frame`.
 - `size_after_map`: a (width, height) it gives a window right after mapping it, as a window
   manager does that sends a client back to its size from before it was placed.
+- `map_windows`: False has it leave every window after its probe unmapped, its map request
+  noted in `refused` and not granted.
 
 It counts as started once it has managed a probe window: mapped it on request and set its
 WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
@@ -30,11 +32,14 @@ NORMAL_STATE = 1
 
 
 class FakeWindowManager(Managed):
-    def __init__(self, display_name, frame=None, size_after_map=None):
+    def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True):
         self.display_name = display_name
         self.frame = frame
         self.size_after_map = size_after_map
+        self.map_windows = map_windows
         self.managed = []  # the windows it has mapped on request, in order
+        self.refused = []  # the windows whose map request it left unanswered
+        self._probed = False
         self.failure = None  # an X error it did not expect, or what ended its thread
         self._commands = queue.Queue()
         self._stop = threading.Event()
@@ -98,6 +103,7 @@ class FakeWindowManager(Managed):
                 return probe.get_attributes().map_state == X.IsViewable and \
                     probe.get_full_property(wm_state, X.AnyPropertyType) is not None
             wait_for(managed, timeout=20, what="the fake window manager to manage a probe window")
+            self._probed = True
             probe.destroy()
             d.sync()
         finally:
@@ -166,6 +172,9 @@ class FakeWindowManager(Managed):
     def _handle(self, event):
         if event.type == X.MapRequest:
             window = event.window
+            if self._probed and not self.map_windows:
+                self.refused.append(window.id)
+                return
             if self.frame:
                 self._set_extents(window.id, self.frame)
             window.change_property(self._atoms["WM_STATE"], self._atoms["WM_STATE"], 32, [NORMAL_STATE, X.NONE])

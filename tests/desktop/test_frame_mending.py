@@ -1,5 +1,7 @@
 """How the frame watcher mends the window's size and place when the window manager changes
 its mind after mapping, on a window manager the test plays itself (fake_wm)."""
+import os
+import subprocess
 import sys
 import unittest
 
@@ -75,6 +77,27 @@ class FrameMending(unittest.TestCase):
                         what=lambda: f"the client at {wanted}")
             return
         self.fail(f"the frame watcher gave up before the window manager told the frame, {ATTEMPTS} times")
+
+    def test_a_window_never_mapped_is_let_go(self):
+        # A window manager that never maps the window: the watcher lets go of it within its
+        # bound (30 s from its making), instead of asking the server on each of its events for
+        # good.
+        x, wm = self.session(frame=FRAME, map_windows=False)
+        log_path = os.path.join(x.tmp, "never-mapped.log")
+        with open(log_path, "wb") as log:
+            quiz = subprocess.Popen([BINARY], env=x.env(QT_LOGGING_RULES="quiz.frame.debug=true"), stdout=log,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+        self.addCleanup(lambda: quiz.poll() is None and (quiz.kill(), quiz.wait()))
+
+        def said(words):
+            with open(log_path, errors="replace") as f:
+                return words in f.read()
+        wait_for(lambda: wm.refused, timeout=60, what="the quiz to ask for its window to be mapped")
+        wait_for(lambda: said("gave up: never mapped"), timeout=90, interval=0.5,
+                 what=lambda: f"the watcher to let go; the quiz said: {open(log_path, errors='replace').read()}")
+        self.assertIsNone(quiz.poll())
+        quiz.terminate()
+        self.assertEqual(quiz.wait(10), 0)
 
 
 if __name__ == "__main__":

@@ -3,7 +3,6 @@
 #include "DensityScaling.h"
 #include "DesignLook.h"
 #include "WindowGeometry.h"
-#include "X11FrameWatcher.h"
 
 #include <QtTest>
 
@@ -100,7 +99,7 @@ void TestDesktops::frameCheck_data()
     QTest::addColumn<int>("corrections");
     QTest::addColumn<FrameCheck>("next");
     const QSize wanted(721, 723), beforePlacing(723, 756);
-    const int last = X11FrameWatcher::MaxCorrections;
+    const int last = MaxFrameCorrections;
     QTest::newRow("placed, before mapping") << false << false << beforePlacing << 0 << FrameCheck::Wait;
     QTest::newRow("frame told before mapping") << false << true << wanted << 0 << FrameCheck::Wait;
     QTest::newRow("mapped, frame not told yet (mutter 48)") << true << false << wanted << 0 << FrameCheck::Wait;
@@ -122,8 +121,7 @@ void TestDesktops::frameCheck()
     QFETCH(QSize, client);
     QFETCH(int, corrections);
     QFETCH(FrameCheck, next);
-    QCOMPARE(::frameCheck(mapped, frameKnown, client, QSize(721, 723), corrections, X11FrameWatcher::MaxCorrections),
-             next);
+    QCOMPARE(::frameCheck(mapped, frameKnown, client, QSize(721, 723), corrections, MaxFrameCorrections), next);
 }
 
 void TestDesktops::movedByUser_data()

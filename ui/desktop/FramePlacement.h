@@ -14,12 +14,11 @@ class QWidget;
 //
 // Where what happens:
 //   ui/rules/WindowGeometry      decides the rectangle: windowRect(), and the watcher's rules
-//   FramePlacement::apply()      applies a rectangle: every path below calls it; the one other
-//                                request is the watcher's size sent straight to the server
-//                                where Qt thinks the client has that size already
+//   WindowRectApply              applies a rectangle: every path below calls applyWindowRect()
 //   FramePlacement (this file)   the position before the native window exists, then place()
 //   X11Frame                     asks an X11 window manager for the frame and reads its answer
-//   X11FrameWatcher              mends the rectangle when the frame turns out different
+//   X11FrameWatcher              mends the rectangle when the frame turns out different (X11)
+//   WaylandDecorationWatcher     sizes the client for the program's own frame (Wayland)
 //
 // The position is set before the native window exists, as some window managers take only
 // that one. Where the window manager says it answers frame-size requests, it is asked at once,
@@ -33,9 +32,6 @@ public:
     FramePlacement(QWidget *window, const QRect &designed);
     // Gives the window its geometry for a client that holds `extent`; call before showing it.
     void place(QSize extent);
-
-    // Gives `window` the outer rectangle `outer` with a frame of `frame` around its client.
-    static void apply(QWidget *window, const QRect &outer, const QMargins &frame);
 
 private:
     QWidget *m_window;

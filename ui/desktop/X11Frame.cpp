@@ -76,6 +76,13 @@ std::optional<X11Frame> X11Frame::of(QWidget *window)
     return X11Frame(c, id, geometry->root);
 }
 
+X11Frame X11Frame::forWindow(quint32 window) const
+{
+    X11Frame other = *this;
+    other.m_window = window;
+    return other;
+}
+
 void X11Frame::requestExtents() const
 {
     const xcb_atom_t request = internAtom(m_connection, "_NET_REQUEST_FRAME_EXTENTS");

@@ -35,6 +35,9 @@ public:
     // Asks the server for another client size, as Qt would if it did not think it had it.
     void resizeClient(QSize size) const;
 
+    // The same connection and screen for another native window, as where Qt makes it anew.
+    X11Frame forWindow(quint32 window) const;
+
     xcb_connection_t *connection() const { return m_connection; }
     quint32 window() const { return m_window; }
     quint32 extentsAtom() const { return m_extentsAtom; }

@@ -1,6 +1,6 @@
 #include "X11FrameWatcher.h"
 
-#include "FramePlacement.h"
+#include "WindowRectApply.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -20,15 +20,18 @@ X11FrameWatcher::X11FrameWatcher(QWidget *window, const WindowRectRule &design, 
     qCDebug(lcFrame) << "placed for frame" << assumed << "outer" << m_outer;
     QCoreApplication::instance()->installNativeEventFilter(this);
     // A child of the watcher, so that a watcher done early leaves no timer behind to wake
-    // the program later. It runs from the mapping on: a start slowed down by a busy machine
-    // must not use up the window manager's time.
+    // the program later. Until the window is mapped it runs for a window that never will be
+    // (a window manager that does not map it, a window hidden before it was shown), whose
+    // watcher would otherwise ask the server on every event of it for good; from the mapping
+    // on it runs anew, shorter: a start slowed down by a busy machine must not use up the
+    // window manager's time.
     m_limit = new QTimer(this);
     m_limit->setSingleShot(true);
-    m_limit->setInterval(GiveUpAfterMs);
     connect(m_limit, &QTimer::timeout, this, [this] {
-        qCDebug(lcFrame) << "gave up" << GiveUpAfterMs << "ms after mapping: frame known" << m_frameKnown;
+        qCDebug(lcFrame) << "gave up:" << (m_seenMapped ? "mapped" : "never mapped") << "frame known" << m_frameKnown;
         finish();
     });
+    m_limit->start(MapWithinMs);
 }
 
 X11FrameWatcher::~X11FrameWatcher() { QCoreApplication::instance()->removeNativeEventFilter(this); }
@@ -38,6 +41,7 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     if (m_done || type != "xcb_generic_event_t")
         return false;
     const auto *event = static_cast<xcb_generic_event_t *>(message);
+    followWindow();
     const xcb_window_t window = m_x11.window();
     switch (event->response_type) { // a synthetic event (bit 7 set) tells nothing new
     case XCB_PROPERTY_NOTIFY: {
@@ -80,14 +84,14 @@ void X11FrameWatcher::check()
         return;
     const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
     const X11Frame::Client client = m_x11.client().value_or(X11Frame::Client{QRect(m_outer.topLeft(), wanted), true});
-    if (client.mapped && !m_limitStarted) {
-        m_limitStarted = true;
-        m_limit->start();
+    if (client.mapped && !m_seenMapped) {
+        m_seenMapped = true;
+        m_limit->start(GiveUpAfterMs);
     }
     if (client.mapped && client.rect.topLeft() == placedClient())
         m_seenPlaced = true;
     const FrameCheck next =
-        frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_corrections, MaxCorrections);
+        frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_corrections, MaxFrameCorrections);
     qCDebug(lcFrame) << "check: mapped" << client.mapped << "frame known" << m_frameKnown << "client" << client.rect
                      << "wanted" << wanted << "corrections" << m_corrections;
     switch (next) {
@@ -99,15 +103,9 @@ void X11FrameWatcher::check()
         return;
     case FrameCheck::Correct:
         ++m_corrections;
-        if (m_window->size() == client.rect.size()) {
-            // The size again, where the client now stands.
-            FramePlacement::apply(m_window,
-                                  QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
-                                  m_frame);
-        } else {
-            // Qt thinks the client has another size already, and would send nothing.
-            m_x11.resizeClient(wanted);
-        }
+        // The size again, where the client now stands.
+        applyWindowRect(m_window, QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
+                        m_frame, &m_x11);
         return;
     }
 }
@@ -125,7 +123,20 @@ void X11FrameWatcher::mend(const QMargins &frame)
             : placed;
     m_frame = frame;
     qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;
-    FramePlacement::apply(m_window, m_outer, frame);
+    applyWindowRect(m_window, m_outer, frame);
+}
+
+void X11FrameWatcher::followWindow()
+{
+    // Qt makes a native window anew where a window is destroyed and created again: the one
+    // to watch is the one the widget has now.
+    const auto current = quint32(m_window->internalWinId());
+    if (current && current != m_x11.window()) {
+        qCDebug(lcFrame) << "the native window is new:" << Qt::hex << current;
+        m_x11 = m_x11.forWindow(current);
+        m_frameKnown = false;
+        m_seenPlaced = false;
+    }
 }
 
 QPoint X11FrameWatcher::placedClient() const { return m_outer.topLeft() + QPoint(m_frame.left(), m_frame.top()); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WindowGeometry.h"
 #include "X11Frame.h"
+#include "rules/WindowGeometry.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -17,12 +17,14 @@ class QWidget;
 // known, and its client found at the size that frame needs: an answer to the early frame
 // request can carry the window's size from before it was placed (openbox sends one in a
 // synthetic ConfigureNotify), and Qt may then resize the client back to it. It gives up after
-// a few corrections or a few seconds after mapping, whatever came, and then deletes itself.
+// a few corrections, a few seconds after mapping whatever came, or where the window is not
+// mapped at all within a generous bound, and then deletes itself. It follows the window
+// where Qt makes the native window anew.
 class X11FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static constexpr int MaxCorrections = 3;
-    static constexpr int GiveUpAfterMs = 5000;
+    static constexpr int GiveUpAfterMs = 5000; // from the mapping
+    static constexpr int MapWithinMs = 30000;  // from the watcher's making, for a window never mapped
 
     X11FrameWatcher(QWidget *window, const WindowRectRule &design, const QMargins &assumed, const X11Frame &x11);
     ~X11FrameWatcher() override;
@@ -31,6 +33,8 @@ public:
 
 private:
     void check();
+    // The native window the events are about: Qt's current one.
+    void followWindow();
     // Where the client stands when the window is where it was placed.
     QPoint placedClient() const;
     // Whether the mapped client stands where it was placed, from the server.
@@ -45,9 +49,9 @@ private:
     QMargins m_frame;
     bool m_frameKnown = false;
     bool m_seenPlaced = false; // mapped, at its place: from then on a move is the user's
+    bool m_seenMapped = false;
     bool m_checkQueued = false;
     int m_corrections = 0;
     bool m_done = false;
     QTimer *m_limit = nullptr;
-    bool m_limitStarted = false;
 };

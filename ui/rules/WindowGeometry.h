@@ -45,6 +45,8 @@ enum class FrameCheck {
     GiveUp,  // a window manager that keeps refusing the size wins
 };
 FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, int corrections, int maxCorrections);
+// How often a watcher asks for the size again before the window manager wins.
+constexpr int MaxFrameCorrections = 3;
 
 // Whether the user has moved a window placed with its frame's top-left at `placed` while its
 // frame changed from `before` to `after`: only a window that has stood on the screen where it

@@ -1,0 +1,26 @@
+#include "WindowRectApply.h"
+
+#include "X11Frame.h"
+#include "rules/WindowGeometry.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame, const X11Frame *x11)
+{
+    if (!window->testAttribute(Qt::WA_WState_Created)) {
+        // Before the native window exists Qt takes a window's position for its frame's.
+        window->move(outer.topLeft());
+        window->resize(clientSizeFor(outer.size(), frame));
+    } else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        // No program places its window there: the size alone.
+        window->resize(clientSizeFor(outer.size(), frame));
+    } else {
+        // Once it exists, for its client's, until Qt knows the frame.
+        const QRect client = clientRectFor(outer, frame);
+        if (x11 && window->geometry() == client)
+            x11->resizeClient(client.size());
+        else
+            window->setGeometry(client);
+    }
+}
