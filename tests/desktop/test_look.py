@@ -2,7 +2,7 @@
 import sys
 import unittest
 
-from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for
+from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for, wait_steady
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -114,12 +114,22 @@ class WithWindowManager(SessionTestCase):
         self.assertTrue(small.crop(0, 400 - 8, 480, 8).raw != full.crop(0, 400 - 8, 480, 8).raw, "no horizontal scroll bar")
 
         self.x.xdotool("windowsize", "--sync", quiz.window, "1000", "900")
-        large = wait_for(lambda: (lambda shot: shot if (shot.width, shot.height) == (1000, 900) and
-                                  shot.pixel(990, 890) == full.pixel(717, 300) else None)(self.client_shot(quiz)),
-                         what="the enlarged window")
-        self.assertTrue(large.crop(0, 0, 713, 721).raw == full.crop(0, 0, 713, 721).raw, "the controls moved")
         background = full.pixel(717, 300)
-        self.assertEqual({large.pixel(x, y) for x in range(713, 1000, 11) for y in range(0, 900, 13)}, {background})
+
+        def beyond(shot):
+            """The colours right of and below the picture."""
+            return {shot.pixel(x, y) for x in range(713, 1000, 11) for y in range(0, 900, 13)}
+        # Repainted at its new size, the scroll bars gone: the window's colour all around the
+        # picture, and it stays so (the repaint may come in parts on a busy machine).
+        shots = []
+
+        def shot():
+            shots[:] = [self.client_shot(quiz)]
+            return shots[0].width, shots[0].height, shots[0].raw
+        wait_steady(shot, accept=lambda taken: taken[:2] == (1000, 900) and beyond(shots[0]) == {background},
+                    hold=0.5, what=lambda: f"the enlarged window, its colours: {beyond(shots[0])}")
+        large = shots[0]
+        self.assertTrue(large.crop(0, 0, 713, 721).raw == full.crop(0, 0, 713, 721).raw, "the controls moved")
 
 
 class WithoutWindowManager(unittest.TestCase):
