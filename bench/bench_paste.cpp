@@ -1,8 +1,8 @@
 // Google Benchmark, offscreen: pasting one long line into the result box and pressing
 // "Проверить", the line either words or one unbroken run, until the box has drawn itself.
-#include "ResultBox.h"
 #include "Unit1.h"
 #include "offscreen_main.h"
+#include "widgets/ResultBox.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,11 @@
 // Google Benchmark, offscreen: the cost of one check as the result box grows, a long run of
 // checks, and decoding the picture next to a bare libjpeg-turbo decode of the same bytes.
-#include "JpegDecoder.h"
-#include "ResultBox.h"
 #include "Unit1.h"
 #include "Unit1Design.h"
 #include "offscreen_main.h"
+#include "picture/JpegDecoder.h"
 #include "reference_decode.h"
+#include "widgets/ResultBox.h"
 
 #include <QApplication>
 #include <QResource>

@@ -2,8 +2,8 @@
 // machine is not. Fills the result box with N lines uninstrumented, then counts 1 000 checks.
 //
 //     valgrind --tool=callgrind --instr-atstart=no build/bench/check_instructions N
-#include "ResultBox.h"
 #include "Unit1.h"
+#include "widgets/ResultBox.h"
 
 #include <QApplication>
 

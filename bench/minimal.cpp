@@ -4,9 +4,9 @@
 // (title, subtitle, credit, the five captions, the twenty options, the two button texts),
 // which is what any window with this text pays for fontconfig, the font database and the
 // glyphs. Texts, faces, sizes and weights are read from the quiz's own design table.
-#include "DesignLook.h"
 #include "Unit1Design.h"
 #include "question_set.h"
+#include "rules/DesignLook.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes given to the picture decoder, at both display depths and with
 // a visible part cut from them, must come back as a picture or as no picture, never as a
 // crash, a hang or a leak; and a cut decode must be the full decode's pixels, byte for byte.
-#include "JpegDecoder.h"
+#include "picture/JpegDecoder.h"
 #include "reference_decode.h"
 
 #include <cstddef>

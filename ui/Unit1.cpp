@@ -1,19 +1,19 @@
 #include "Unit1.h"
 
-#include "Accessibility.h"
-#include "ClearStyle.h"
-#include "DensityScaling.h"
-#include "DesignLook.h"
-#include "DestroyedWindow.h"
-#include "FramePlacement.h"
-#include "KeyboardRules.h"
-#include "PictureControl.h"
-#include "RadioGroup.h"
-#include "ResultBox.h"
-#include "StaticText.h"
-#include "Translation.h"
 #include "Unit1Design.h"
 #include "answer_checking.h"
+#include "desktop/Accessibility.h"
+#include "desktop/DestroyedWindow.h"
+#include "desktop/FramePlacement.h"
+#include "desktop/Translation.h"
+#include "rules/DensityScaling.h"
+#include "rules/DesignLook.h"
+#include "widgets/ClearStyle.h"
+#include "widgets/KeyboardRules.h"
+#include "widgets/PictureControl.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ResultBox.h"
+#include "widgets/StaticText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,9 +90,12 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
 
-    // The window's own menus are its scroll bars'; the result box looks after its own.
-    installQtRussianOnFirstMenu(horizontalScrollBar());
-    installQtRussianOnFirstMenu(verticalScrollBar());
+    // The window's menus: its scroll bars', and the result box's, asked of the box from the
+    // keyboard and of its viewport by the mouse.
+    for (QObject *withMenu :
+         {static_cast<QObject *>(horizontalScrollBar()), static_cast<QObject *>(verticalScrollBar()),
+          static_cast<QObject *>(memo1), static_cast<QObject *>(memo1->viewport())})
+        installQtRussianOnFirstMenu(withMenu);
 
     frame.place(widget()->size());
     endWhenDestroyedFromOutside(this);

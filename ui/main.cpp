@@ -1,8 +1,8 @@
-#include "ApplicationTitle.h"
-#include "DisplayChoice.h"
-#include "QuitSignals.h"
 #include "Unit1.h"
+#include "desktop/DisplayChoice.h"
+#include "desktop/QuitSignals.h"
 #include "icon.xpm"
+#include "rules/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QPixmap>

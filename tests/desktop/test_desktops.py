@@ -4,6 +4,7 @@ Run inside `dbus-run-session`: the controls' places on screen and the result box
 read through AT-SPI with pyatspi, as a screen reader reads them; frames with xwininfo and
 xprop; colours from screenshots.
 """
+import contextlib
 import os
 import re
 import signal
@@ -279,46 +280,57 @@ class OnGnome(OnXwaylandDesktop, unittest.TestCase):
     binary = BINARY
 
 
+@contextlib.contextmanager
+def quiz_on(weston, **env):
+    """The quiz started on weston, its output kept; killed at the end where it is still there."""
+    quiz = subprocess.Popen([BINARY], env=weston.quiz_env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **env),
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        yield quiz
+    finally:
+        if quiz.poll() is None:
+            quiz.kill()
+            quiz.wait()
+
+
+def end_quietly(test, quiz, number):
+    """Ends the quiz by a quit signal: status 0, and nothing said."""
+    quiz.send_signal(number)
+    test.assertEqual(quiz.wait(10), 0)
+    test.assertEqual(program_output(quiz.stdout.read().decode()), "")
+
+
 class OnWaylandAlone(unittest.TestCase):
     """weston with no X server: the program runs on Wayland itself."""
 
     def test_starts_checks_hides_and_ends(self):
         for how in ("SIGTERM", "SIGINT", "SIGHUP"):
-            with self.subTest(ended_by=how), WestonSession() as w:
-                quiz = subprocess.Popen([BINARY], env=w.quiz_env(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                try:
-                    app = application(quiz.pid)
-                    window = app[0]
-                    self.assertEqual(window.name, "Тест")
-                    if how == "SIGTERM":
-                        # The program draws its own frame here; with it the window keeps its
-                        # designed outer size. The window is the only light thing on weston's
-                        # darker backdrop below its panel.
-                        # The first frame may still be Qt's before the decoration is known:
-                        # wait for the size to hold on two screenshots in a row.
-                        def size():
-                            box = light_box(w.screenshot())
-                            return box and (box[2] - box[0], box[3] - box[1])
-                        sizes = []
-                        wait_for(lambda: sizes.append(size()) or (len(sizes) > 1 and sizes[-1] == sizes[-2]
-                                                                  and sizes[-1] is not None),
-                                 interval=0.2, what="the window's size to settle")
-                        self.assertEqual(sizes[-1], (723, 756))
-                    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
-                    wait_for(lambda: memo_text(app) == LINE + "\n", what="the result line")
-                    press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть"))
-                    wait_for(lambda: not window.getState().contains(pyatspi.STATE_VISIBLE)
-                             or not window.getState().contains(pyatspi.STATE_SHOWING),
-                             what="the window to hide")
-                    self.assertIsNone(quiz.poll())
-                    quiz.send_signal(getattr(signal, how))
-                    self.assertEqual(quiz.wait(10), 0)
-                    self.assertEqual(program_output(quiz.stdout.read().decode()), "")
-                finally:
-                    if quiz.poll() is None:
-                        quiz.kill()
-                        quiz.wait()
+            with self.subTest(ended_by=how), WestonSession() as w, quiz_on(w) as quiz:
+                app = application(quiz.pid)
+                window = app[0]
+                self.assertEqual(window.name, "Тест")
+                if how == "SIGTERM":
+                    # The program draws its own frame here; with it the window keeps its
+                    # designed outer size. The window is the only light thing on weston's
+                    # darker backdrop below its panel.
+                    # The first frame may still be Qt's before the decoration is known:
+                    # wait for the size to hold on two screenshots in a row.
+                    def size():
+                        box = light_box(w.screenshot())
+                        return box and (box[2] - box[0], box[3] - box[1])
+                    sizes = []
+                    wait_for(lambda: sizes.append(size()) or (len(sizes) > 1 and sizes[-1] == sizes[-2]
+                                                              and sizes[-1] is not None),
+                             interval=0.2, what="the window's size to settle")
+                    self.assertEqual(sizes[-1], (723, 756))
+                press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Проверить"))
+                wait_for(lambda: memo_text(app) == LINE + "\n", what="the result line")
+                press(find(app, pyatspi.ROLE_PUSH_BUTTON, "Закрыть"))
+                wait_for(lambda: not window.getState().contains(pyatspi.STATE_VISIBLE)
+                         or not window.getState().contains(pyatspi.STATE_SHOWING),
+                         what="the window to hide")
+                self.assertIsNone(quiz.poll())
+                end_quietly(self, quiz, getattr(signal, how))
 
 
 class StoppedXServerBesideWayland(unittest.TestCase):
@@ -332,26 +344,16 @@ class StoppedXServerBesideWayland(unittest.TestCase):
             os.kill(xvfb.pid, signal.SIGSTOP)
             try:
                 for asked in (None, "xcb;wayland"):
-                    with self.subTest(QT_QPA_PLATFORM=asked):
-                        quiz = subprocess.Popen(
-                            [BINARY], env=w.quiz_env(DISPLAY=x.display, QT_QPA_PLATFORM=asked,
-                                                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-                        try:
-                            window = application(quiz.pid, timeout=40)[0]
-                            self.assertEqual(window.name, "Тест")
-                            wait_for(lambda: window.getState().contains(pyatspi.STATE_SHOWING),
-                                     what="the window to show")
-                            # On weston's screen: the only light thing on its darker backdrop.
-                            wait_for(lambda: light_box(w.screenshot()), interval=0.2, timeout=20,
-                                     what="the window on weston's screen")
-                            quiz.send_signal(signal.SIGTERM)
-                            self.assertEqual(quiz.wait(10), 0)
-                            self.assertEqual(program_output(quiz.stdout.read().decode()), "")
-                        finally:
-                            if quiz.poll() is None:
-                                quiz.kill()
-                                quiz.wait()
+                    with self.subTest(QT_QPA_PLATFORM=asked), quiz_on(w, DISPLAY=x.display,
+                                                                      QT_QPA_PLATFORM=asked) as quiz:
+                        window = application(quiz.pid, timeout=40)[0]
+                        self.assertEqual(window.name, "Тест")
+                        wait_for(lambda: window.getState().contains(pyatspi.STATE_SHOWING),
+                                 what="the window to show")
+                        # On weston's screen: the only light thing on its darker backdrop.
+                        wait_for(lambda: light_box(w.screenshot()), interval=0.2, timeout=20,
+                                 what="the window on weston's screen")
+                        end_quietly(self, quiz, signal.SIGTERM)
             finally:
                 os.kill(xvfb.pid, signal.SIGCONT)
 

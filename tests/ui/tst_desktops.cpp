@@ -1,8 +1,8 @@
 // The rules that fit the designed window to the desktop it meets: the work area of a small
 // screen, a density, a dark palette.
-#include "DensityScaling.h"
-#include "DesignLook.h"
-#include "WindowGeometry.h"
+#include "rules/DensityScaling.h"
+#include "rules/DesignLook.h"
+#include "rules/WindowGeometry.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The quiz window on Qt's offscreen platform: real widgets, real clicks and keys.
-#include "DesignLook.h"
-#include "PictureControl.h"
-#include "RadioGroup.h"
-#include "ResultBox.h"
-#include "StaticText.h"
 #include "Unit1.h"
+#include "rules/DesignLook.h"
+#include "widgets/PictureControl.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ResultBox.h"
+#include "widgets/StaticText.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

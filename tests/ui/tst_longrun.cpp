@@ -1,7 +1,7 @@
 // Long runs and large input in the result box, through the real handler and real widgets.
-#include "RadioGroup.h"
-#include "ResultBox.h"
 #include "Unit1.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ResultBox.h"
 
 #include <QClipboard>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 // The background picture: libjpeg decoding, decoding only the shown part, broken data, and
 // decoding only once.
-#include "JpegDecoder.h"
-#include "PictureControl.h"
-#include "RadioGroup.h"
-#include "ResultBox.h"
 #include "Unit1.h"
+#include "picture/JpegDecoder.h"
 #include "reference_decode.h"
+#include "widgets/PictureControl.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/ResultBox.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,7 +1,7 @@
 // A quit signal at each moment of the start, in a process of its own: before the event loop
 // runs it ends the process at once, as SIGTERM's default action would; once the loop reads the
 // pipe it ends the loop with status 0.
-#include "QuitSignals.h"
+#include "desktop/QuitSignals.h"
 
 #include <QtTest>
 
@@ -11,7 +11,7 @@ namespace {
 
 // How the child raises SIGTERM.
 enum class When {
-    BeforeTheLoop, // after the handlers and the pipe reader are set up, before exec()
+    BeforeTheLoop,   // after the handlers and the pipe reader are set up, before exec()
     AsTheLoopStarts, // from an event queued before the reader: the loop is being entered
     OnceTheLoopRuns, // from an event queued after it
 };

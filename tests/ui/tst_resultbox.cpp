@@ -1,8 +1,8 @@
 // Long single lines in the result box: kept byte for byte, wrapped, ordinary text still at
 // word boundaries. How long they take is measured in bench/bench_paste.cpp.
-#include "ResultBox.h"
-#include "Translation.h"
 #include "Unit1.h"
+#include "desktop/Translation.h"
+#include "widgets/ResultBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -155,10 +155,13 @@ void TestResultBox::contextMenuIsRussian()
     TForm1::setUpApplication(96); // as the program sets it up
     QVERIFY2(QCoreApplication::translate("QWidgetTextControl", "&Copy") == QStringLiteral("&Copy"),
              "Qt's texts were Russian before any menu was asked for");
-    ResultBox box;
+    // The window's result box, whose menu the window has Russian.
+    TForm1 form(96);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ResultBox &box = *form.memo1;
     box.setPlainText(QStringLiteral("строка"));
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.setFocus();
     box.selectAll();
     // Shift+F10 asks the box for its menu (Qt turns the Menu key into the same request); from
     // then on Qt's texts are Russian. The menu may run a loop of its own: read and closed there.

@@ -1,12 +1,12 @@
 // The window's rules that need no widget: each a table of cases.
-#include "ApplicationTitle.h"
-#include "DensityScaling.h"
-#include "DesignLook.h"
-#include "DisplayChoice.h"
-#include "KeyboardRules.h"
-#include "QuitSignals.h"
-#include "RadioPlacement.h"
-#include "ResultBox.h"
+#include "desktop/DisplayChoice.h"
+#include "desktop/QuitSignals.h"
+#include "rules/ApplicationTitle.h"
+#include "rules/DensityScaling.h"
+#include "rules/DesignLook.h"
+#include "rules/RadioPlacement.h"
+#include "rules/TabOrder.h"
+#include "widgets/ResultBox.h"
 
 #include <QtTest>
 

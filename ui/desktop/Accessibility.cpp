@@ -1,8 +1,8 @@
 #include "Accessibility.h"
 
-#include "PictureControl.h"
-#include "RadioGroup.h"
-#include "StaticText.h"
+#include "widgets/PictureControl.h"
+#include "widgets/RadioGroup.h"
+#include "widgets/StaticText.h"
 
 #include <QAbstractButton>
 #include <QAccessibleObject>

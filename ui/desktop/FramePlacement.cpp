@@ -1,8 +1,8 @@
 #include "FramePlacement.h"
 
-#include "WaylandDecorationWatcher.h"
-#include "WindowRectApply.h"
-#include "X11FrameWatcher.h"
+#include "desktop/WaylandDecorationWatcher.h"
+#include "desktop/WindowRectApply.h"
+#include "desktop/X11FrameWatcher.h"
 #include "rules/WindowGeometry.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "WaylandDecorationWatcher.h"
 
-#include "WindowRectApply.h"
+#include "desktop/WindowRectApply.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "WindowRectApply.h"
 
-#include "X11Frame.h"
+#include "desktop/X11Frame.h"
 #include "rules/WindowGeometry.h"
 
 #include <QGuiApplication>

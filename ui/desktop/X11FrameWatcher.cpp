@@ -1,6 +1,6 @@
 #include "X11FrameWatcher.h"
 
-#include "WindowRectApply.h"
+#include "desktop/WindowRectApply.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>

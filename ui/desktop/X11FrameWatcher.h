@@ -1,6 +1,6 @@
 #pragma once
 
-#include "X11Frame.h"
+#include "desktop/X11Frame.h"
 #include "rules/WindowGeometry.h"
 
 #include <QAbstractNativeEventFilter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit1Design.h"
+#include "rules/DesignTypes.h"
 
 #include <QColor>
 #include <QFont>

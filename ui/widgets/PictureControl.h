@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JpegDecoder.h"
+#include "picture/JpegDecoder.h"
 
 #include <QByteArray>
 #include <QImage>

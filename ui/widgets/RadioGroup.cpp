@@ -1,7 +1,7 @@
 #include "RadioGroup.h"
 
-#include "DesignLook.h"
-#include "RadioPlacement.h"
+#include "rules/DesignLook.h"
+#include "rules/RadioPlacement.h"
 
 #include <QEvent>
 #include <QPainter>

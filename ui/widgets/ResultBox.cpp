@@ -1,7 +1,5 @@
 #include "ResultBox.h"
 
-#include "Translation.h"
-
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -109,9 +107,6 @@ ResultBox::ResultBox(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    // The menu is asked of the box from the keyboard and of its viewport by the mouse.
-    installQtRussianOnFirstMenu(this);
-    installQtRussianOnFirstMenu(viewport());
 }
 
 void ResultBox::addLine(const QString &line)

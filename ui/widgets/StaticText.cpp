@@ -1,6 +1,6 @@
 #include "StaticText.h"
 
-#include "DesignLook.h"
+#include "rules/DesignLook.h"
 
 #include <QEvent>
 #include <QFontMetrics>

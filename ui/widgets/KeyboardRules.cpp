@@ -1,24 +1,11 @@
 #include "KeyboardRules.h"
 
-#include "RadioGroup.h"
+#include "rules/TabOrder.h"
+#include "widgets/RadioGroup.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-
-int nextStop(const QList<bool> &isStop, int from, bool forward)
-{
-    const int n = int(isStop.size());
-    if (n == 0)
-        return -1;
-    int i = from < 0 ? (forward ? -1 : n) : from;
-    for (int step = 0; step < n + 1; ++step) {
-        i = forward ? (i + 1) % n : (i - 1 + n) % n;
-        if (isStop[i])
-            return i;
-    }
-    return -1;
-}
 
 KeyboardRules::KeyboardRules(const QList<QWidget *> &controlsInTabOrder, QObject *parent)
     : QObject(parent), m_controls(controlsInTabOrder)

@@ -5,10 +5,6 @@
 
 class QWidget;
 
-// Index of the next (or previous) tab stop after position `from` in a cycle, wrapping
-// around; `from` may be -1 (nothing focused). Returns -1 when there is no stop at all.
-int nextStop(const QList<bool> &isStop, int from, bool forward);
-
 // The window's keyboard rules, over its focusable controls in tab order (push buttons,
 // question groups, the result box):
 // - Tab and Shift+Tab cycle through the tab stops, every control being one: a question
