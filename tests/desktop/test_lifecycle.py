@@ -5,7 +5,6 @@ import signal
 import subprocess
 import sys
 import time
-import unittest
 
 from sessions import DESIGN_FRAME, TITLE, SessionTestCase, XSession, main, wait_for, wait_steady
 
