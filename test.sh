@@ -213,20 +213,23 @@ if [[ $VERSION_CODENAME != trixie ]]; then
     # The Debian 13 suite is told its folder here, so that its QA takes the package from where
     # it was built.
     debian13_build="build-debian13"
-    step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" ./test.sh
+    # Two builds of the package are compared here, on $VERSION_CODENAME, and not again.
+    step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 ./test.sh
     skip_logs+=("$debian13_build/skips.log")
-    wait_for "QA on $VERSION_CODENAME"
+    step "Debian's QA, $VERSION_CODENAME" wait_for "QA on $VERSION_CODENAME"
     tail -20 "$build/qa.log"
-    step "Debian's QA, trixie" scripts/debian-qa.sh trixie "$debian13_build/package"
+    trixie_package=$debian13_build/package
 else
-    step "Debian's QA, trixie" scripts/debian-qa.sh trixie "$build/package"
+    trixie_package=$build/package
 fi
 
-# Unstable, and the other architectures. The cross builds compute under emulation while the
-# unstable suite mostly waits on its desktops: beside it.
+# Unstable, and the other architectures. The cross builds compute under emulation and
+# Debian 13's QA mostly installs, while the unstable suite mostly waits on its desktops:
+# beside it.
 step "the roots of unstable and the cross builds" wait_for "more roots"
 start_job "cross builds" "$build/cross.log" scripts/cross-build.sh build-cross "${cross_architectures[@]}"
-step "the suite, sid" env QUIZ_BUILD_DIR=build-sid scripts/debian-root.sh sid test
+start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
+step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 ./test.sh
 skip_logs+=(build-sid/skips.log)
 buildd_build() {
     rm -rf build-sid-buildd
@@ -246,19 +249,23 @@ buildd_judged() {
 }
 step "lintian and the compiler's warnings, the buildd build" buildd_judged
 step "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
+step "Debian's QA, trixie" wait_for "QA on trixie"
+tail -20 "$build/qa-trixie.log"
 step "the cross builds" wait_for "cross builds"
 tail -4 "$build/cross.log"
 
 # Every skip, with its reason. The screenshot comparison may skip only on a release whose
-# drawing software did not draw docs/screenshot.png (the picture says which); under CI every
-# other skip is a check that did not run, and fails the run.
+# drawing software did not draw docs/screenshot.png (the picture says which), the comparison
+# of two package builds on the releases other than this machine's; under CI every other skip
+# is a check that did not run, and fails the run.
 skipped=$(cat "${skip_logs[@]}" 2>/dev/null || true)
 if [[ -n $skipped ]]; then
     echo "Skipped:"
     printf '%s\n' "$skipped"
 fi
 unexpected=$(printf '%s\n' "$skipped" | grep -v '^$' |
-    grep -v '^test_screenshot.py .*: docs/screenshot.png was drawn with ' || true)
+    grep -v '^test_screenshot.py .*: docs/screenshot.png was drawn with ' |
+    grep -v '^test_package.py .*: two builds are compared on one release only' || true)
 # Each suite's skip log that has no skip of the screenshot comparison: at least one must.
 compared=0
 for log in "${skip_logs[@]}"; do

@@ -69,6 +69,11 @@ SECOND = {"DEB_BUILD_OPTIONS": f"nocheck parallel={os.cpu_count() + 1}", "TZ": "
           "umask": 0o002}
 
 
+# The second build, for the comparison, costs a build: ./test.sh makes it on one release,
+# the machine's own, and tells the suites of the others to leave it out.
+SECOND_BUILD = os.environ.get("QUIZ_SECOND_BUILD", "1") != "0"
+
+
 # A mount namespace in which this machine's root shows through an overlay, its changes going
 # to UPPER (on /dev/shm, a file system of its own, so that no layer holds another); then the
 # command, chrooted there. The namespace and its mounts end with the command. Its mounts stand
@@ -105,13 +110,15 @@ class Package(unittest.TestCase):
         os.makedirs(first)
         os.makedirs(second)
         cls.changes = build_package(first, FIRST)
-        time.sleep(1)  # a later second on the clock, whatever a build might take from it
-        cls.again = build_package(second, SECOND)
+        if SECOND_BUILD:
+            time.sleep(1)  # a later second on the clock, whatever a build might take from it
+            cls.again = build_package(second, SECOND)
         (cls.deb,) = glob.glob(os.path.join(first, "interfaces-quiz_*.deb"))
 
     def debs(self, changes):
         return sorted(glob.glob(os.path.join(os.path.dirname(changes), "*.deb")))
 
+    @unittest.skipUnless(SECOND_BUILD, "two builds are compared on one release only (QUIZ_SECOND_BUILD=0 here)")
     def test_two_builds_in_two_folders_give_the_same_bytes(self):
         first, second = self.debs(self.changes), self.debs(self.again)
         self.assertEqual([os.path.basename(d) for d in first], [os.path.basename(d) for d in second])
