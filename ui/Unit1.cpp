@@ -3,7 +3,9 @@
 #include "Unit1Design.h"
 #include "answer_checking.h"
 #include "desktop/Accessibility.h"
+#ifndef Q_OS_WIN
 #include "desktop/DestroyedWindow.h"
+#endif
 #include "desktop/FramePlacement.h"
 #include "desktop/Translation.h"
 #include "rules/DensityScaling.h"
@@ -98,7 +100,9 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
         installQtRussianOnFirstMenu(withMenu);
 
     frame.place(widget()->size());
+#ifndef Q_OS_WIN // no other program destroys a window on Windows
     endWhenDestroyedFromOutside(this);
+#endif
 }
 
 void TForm1::buildControls(int dpi)

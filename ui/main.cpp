@@ -1,6 +1,11 @@
 #include "Unit1.h"
+#ifdef Q_OS_WIN
+#include "desktop/QtScaling.h"
+#include "desktop/SessionEnd.h"
+#else
 #include "desktop/DisplayChoice.h"
 #include "desktop/QuitSignals.h"
+#endif
 #include "icon.xpm"
 #include "rules/ApplicationTitle.h"
 
@@ -9,10 +14,14 @@
 
 int main(int argc, char *argv[])
 {
-    QuitSignals::install(); // first: a start that hangs inside Qt must still end on a quit signal
     const char *program = argc > 0 && argv[0] ? argv[0] : "interfaces-quiz";
+#ifdef Q_OS_WIN
+    neutraliseQtScaling(); // Windows has one display and one platform: nothing to choose
+#else
+    QuitSignals::install(); // first: a start that hangs inside Qt must still end on a quit signal
     if (!prepareDisplay(program))
         return 1;
+#endif
 
     // The program takes no arguments, so Qt gets none of its own options (-reverse, -stylesheet ...).
     int qtArgc = 1;
@@ -23,7 +32,11 @@ int main(int argc, char *argv[])
     // Built in as XPM, which Qt reads itself: a PNG reader asks every image plugin first.
     QApplication::setWindowIcon(QPixmap(icon_xpm));
     TForm1::setUpApplication();
+#ifdef Q_OS_WIN
+    endWithTheSession();
+#else
     QuitSignals quitSignals;
+#endif
 
     TForm1 Form1;
     Form1.show();

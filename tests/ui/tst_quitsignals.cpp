@@ -1,6 +1,6 @@
 // A quit signal at each moment of the start, in a process of its own: before the event loop
 // runs it ends the process at once, as SIGTERM's default action would; once the loop reads the
-// pipe it ends the loop with status 0.
+// pipe it ends the loop with status 0. And the rule for a further signal, as a table.
 #include "desktop/QuitSignals.h"
 
 #include <QtTest>
@@ -43,6 +43,8 @@ class TestQuitSignals : public QObject
 private slots:
     void endsAtEachMoment_data();
     void endsAtEachMoment();
+    void quitSignalEndsAtOnce_data();
+    void quitSignalEndsAtOnce();
 };
 
 void TestQuitSignals::endsAtEachMoment_data()
@@ -70,6 +72,29 @@ void TestQuitSignals::endsAtEachMoment()
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
     }
+}
+
+void TestQuitSignals::quitSignalEndsAtOnce_data()
+{
+    QTest::addColumn<bool>("loopRunning");
+    QTest::addColumn<bool>("first");
+    QTest::addColumn<int>("msSinceFirst");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("first, before the event loop: nothing to lose") << false << true << 0 << true;
+    QTest::newRow("first, the loop running: ends the loop") << true << true << 0 << false;
+    QTest::newRow("a burst: at once after the first") << true << false << 0 << false;
+    QTest::newRow("a burst: just inside the repeat time") << true << false << QuitSignals::RepeatAfterMs - 1 << false;
+    QTest::newRow("a repeat: at the repeat time") << true << false << QuitSignals::RepeatAfterMs << true;
+    QTest::newRow("a repeat: long after") << true << false << 60000 << true;
+}
+
+void TestQuitSignals::quitSignalEndsAtOnce()
+{
+    QFETCH(bool, loopRunning);
+    QFETCH(bool, first);
+    QFETCH(int, msSinceFirst);
+    QFETCH(bool, atOnce);
+    QCOMPARE(::quitSignalEndsAtOnce(loopRunning, first, msSinceFirst), atOnce);
 }
 
 int main(int argc, char *argv[])

@@ -1,5 +1,7 @@
 #include "DisplayChoice.h"
 
+#include "desktop/QtScaling.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -263,14 +265,6 @@ DisplayFacts displayFactsFromEnvironment()
     if (requested || facts.waylandReachable)
         facts.platformPlugins = installedPlatformPlugins();
     return facts;
-}
-
-void neutraliseQtScaling()
-{
-    for (const char *name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
-                             "QT_SCALE_FACTOR_ROUNDING_POLICY"})
-        qunsetenv(name);
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
 bool prepareDisplay(const char *programPath)

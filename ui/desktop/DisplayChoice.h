@@ -46,10 +46,6 @@ XDisplayState probeXDisplay(const QByteArray &display, int timeoutMs = 5000);
 // plugin folders only where their answer counts.
 DisplayFacts displayFactsFromEnvironment();
 
-// Takes Qt's scaling variables out of the environment: the window's own density rule is the
-// only scaling, and the picture never scales.
-void neutraliseQtScaling();
-
 // The whole start-up choice: neutralises scaling, chooses the platform and sets it for Qt.
 // Returns false after writing the reason to stderr when there is nothing to show a window on.
 // The line starts with the program's file name.

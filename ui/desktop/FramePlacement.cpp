@@ -2,8 +2,11 @@
 
 #include "desktop/WaylandDecorationWatcher.h"
 #include "desktop/WindowRectApply.h"
-#include "desktop/X11FrameWatcher.h"
 #include "rules/WindowGeometry.h"
+
+#ifndef Q_OS_WIN
+#include "desktop/X11FrameWatcher.h"
+#endif
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,14 +22,17 @@ FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_windo
     // Before the native window exists: the position it is created at, for no frame and
     // controls not built yet.
     applyWindowRect(window, windowRect(m_designed, QSize(), QMargins(), m_workArea), QMargins());
+#ifndef Q_OS_WIN
     m_x11 = X11Frame::of(window);
     if (m_x11)
         m_x11->requestExtents();
+#endif
 }
 
 void FramePlacement::place(QSize extent)
 {
     const WindowRectRule design{m_designed, extent, m_workArea};
+#ifndef Q_OS_WIN
     if (m_x11) {
         // The frame as far as it is known: the window manager's answer, where it has come
         // while the window was built. The watcher mends what turns out different.
@@ -35,8 +41,9 @@ void FramePlacement::place(QSize extent)
         new X11FrameWatcher(m_window, design, assumed, *m_x11);
         return;
     }
+#endif
     // The frame is what the platform reports once the window exists: none on X without a
-    // window manager, the program's own decoration on Wayland.
+    // window manager, the program's own decoration on Wayland, Windows' own frame.
     m_window->winId();
     const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     applyWindowRect(m_window, design.outerFor(frame), frame);

@@ -19,6 +19,7 @@ class QWidget;
 //   X11Frame                     asks an X11 window manager for the frame and reads its answer
 //   X11FrameWatcher              mends the rectangle when the frame turns out different (X11)
 //   WaylandDecorationWatcher     sizes the client for the program's own frame (Wayland)
+// On Windows the frame is Windows' own, known as soon as the native window exists.
 //
 // The position is set before the native window exists, as some window managers take only
 // that one. Where the window manager says it answers frame-size requests, it is asked at once,

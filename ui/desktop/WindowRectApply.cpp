@@ -18,9 +18,14 @@ void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame,
     } else {
         // Once it exists, for its client's, until Qt knows the frame.
         const QRect client = clientRectFor(outer, frame);
-        if (x11 && window->geometry() == client)
+#ifndef Q_OS_WIN
+        if (x11 && window->geometry() == client) {
             x11->resizeClient(client.size());
-        else
-            window->setGeometry(client);
+            return;
+        }
+#else
+        Q_UNUSED(x11);
+#endif
+        window->setGeometry(client);
     }
 }

@@ -7,8 +7,10 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#ifdef Q_OS_LINUX
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -44,12 +46,16 @@ void installErrorManager(jpeg_decompress_struct &cinfo, ErrorManager &errors)
 // them for the part the picture control shows). A kernel without MADV_POPULATE_WRITE (before 5.14) faults as usual.
 void prefault(QImage &image)
 {
+#ifdef Q_OS_LINUX
     const auto page = quintptr(sysconf(_SC_PAGESIZE));
     const auto start = quintptr(image.bits());
     const quintptr begin = (start + page - 1) & ~(page - 1);
     const quintptr end = (start + quintptr(image.sizeInBytes())) & ~(page - 1);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(image); // elsewhere each page faults in as the decoder writes it
+#endif
 }
 
 void setSource(jpeg_decompress_struct &cinfo, const QByteArray &data)
