@@ -14,6 +14,12 @@ chosen when it is made:
   manager does that sends a client back to its size from before it was placed.
 - `map_windows`: False has it leave every window after its probe unmapped, its map request
   noted in `refused` and not granted.
+- `stale_configure`: True has it answer no frame request, and on a map request first tell
+  the window, in a ConfigureNotify of its own, the size it was created at, then its frame,
+  both at once, as openbox does on a busy machine when it reparents a window it read before
+  the client's last resize reached the server; and grant the configure requests of a window
+  it has mapped a second late, as a busy window manager does. The test may change it between
+  windows.
 
 It counts as started once it has managed a probe window: mapped it on request and set its
 WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
@@ -22,8 +28,10 @@ import os
 import queue
 import select
 import threading
+import time
 
 from Xlib import X, Xatom, display, error
+from Xlib.protocol import event as xevent
 
 from sessions import Managed, wait_for
 
@@ -32,11 +40,14 @@ NORMAL_STATE = 1
 
 
 class FakeWindowManager(Managed):
-    def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True):
+    def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True, stale_configure=False):
         self.display_name = display_name
         self.frame = frame
         self.size_after_map = size_after_map
         self.map_windows = map_windows
+        self.stale_configure = stale_configure
+        self._created = {}  # each top-level window's size when it was created
+        self._late = []  # (when, window, what) configure requests granted late
         self.managed = []  # the windows it has mapped on request, in order
         self.refused = []  # the windows whose map request it left unanswered
         self._probed = False
@@ -137,11 +148,15 @@ class FakeWindowManager(Managed):
         try:
             while not self._stop.is_set():
                 self._run_commands()
+                while self._late and self._late[0][0] <= time.monotonic():
+                    _, window, granted = self._late.pop(0)
+                    window.configure(**granted)
                 if d.pending_events():
                     self._handle(d.next_event())
                     continue
                 d.flush()
-                ready, _, _ = select.select([d.fileno(), self._wake[0]], [], [], 1.0)
+                wait = min(1.0, max(0.0, self._late[0][0] - time.monotonic())) if self._late else 1.0
+                ready, _, _ = select.select([d.fileno(), self._wake[0]], [], [], wait)
                 if self._wake[0] in ready:
                     os.read(self._wake[0], 4096)
         except Exception as e:  # told to the test by the next request or check
@@ -170,11 +185,20 @@ class FakeWindowManager(Managed):
         window.change_property(self._atoms["_NET_FRAME_EXTENTS"], Xatom.CARDINAL, 32, list(extents))
 
     def _handle(self, event):
-        if event.type == X.MapRequest:
+        if event.type == X.CreateNotify:
+            self._created[event.window.id] = (event.width, event.height)
+        elif event.type == X.MapRequest:
             window = event.window
             if self._probed and not self.map_windows:
                 self.refused.append(window.id)
                 return
+            if self.stale_configure and window.id in self._created:
+                width, height = self._created[window.id]
+                now = window.get_geometry()
+                window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
+                                                         x=now.x, y=now.y, width=width, height=height,
+                                                         border_width=0, override=0),
+                                  event_mask=X.StructureNotifyMask)
             if self.frame:
                 self._set_extents(window.id, self.frame)
             window.change_property(self._atoms["WM_STATE"], self._atoms["WM_STATE"], 32, [NORMAL_STATE, X.NONE])
@@ -191,8 +215,10 @@ class FakeWindowManager(Managed):
                 granted["stack_mode"] = event.stack_mode
                 if event.value_mask & X.CWSibling:
                     granted["sibling"] = event.sibling
-            if granted:
+            if granted and self.stale_configure and event.window.id in self.managed:
+                self._late.append((time.monotonic() + 1.0, event.window, granted))
+            elif granted:
                 event.window.configure(**granted)
         elif event.type == X.ClientMessage and event.client_type == self._atoms["_NET_REQUEST_FRAME_EXTENTS"]:
-            if self.frame:
+            if self.frame and not self.stale_configure:
                 self._set_extents(event.window.id, self.frame)

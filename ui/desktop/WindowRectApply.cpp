@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame, const X11Frame *x11)
 {
@@ -26,6 +27,12 @@ void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame,
 #else
         Q_UNUSED(x11);
 #endif
+        // The whole rectangle to the native window first. A widget that only moves hands its
+        // native window the position alone, with the size Qt last heard from the server: on a
+        // busy machine one from before the last resize (openbox, reparenting a window it read
+        // before the resize came, tells it the size it was created at, and the frame with it).
+        if (QWindow *native = window->windowHandle())
+            native->setGeometry(client);
         window->setGeometry(client);
     }
 }

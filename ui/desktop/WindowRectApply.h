@@ -13,5 +13,7 @@ class X11Frame;
 // Qt sends nothing where it takes the client to have that rectangle already, though the
 // server may have another size for it (a window manager that gave the window back its old
 // size, a ConfigureNotify Qt has not taken in yet): where `x11` is given, the size then goes
-// to the server straight.
+// to the server straight. Where the window exists, its native window is given the whole
+// rectangle before the widget is, so that a move never carries a size the server told Qt
+// before the last resize.
 void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame, const X11Frame *x11 = nullptr);
