@@ -3,6 +3,7 @@
 # 12 and 13 alike:
 #   scripts/install-deps.sh            packages.txt, what building and running the quiz need
 #   scripts/install-deps.sh --tests    that and packages-test.txt, what the tests add
+#   scripts/install-deps.sh --windows  that and packages-windows.txt, what the Windows build adds
 # Both come without the packages' recommendations, as a Debian build machine installs what a
 # build needs: those of the test tools (the Plasma desktop for KDE's window manager, the
 # hundred tools diffoscope can compare with) would be a gigabyte more; the few the tests
@@ -76,6 +77,7 @@ install() {
 }
 
 install packages.txt --no-install-recommends
-if [[ ${1:-} == --tests ]]; then
-    install packages-test.txt --no-install-recommends
-fi
+case ${1:-} in
+--tests) install packages-test.txt --no-install-recommends ;;
+--windows) install packages-windows.txt --no-install-recommends ;;
+esac

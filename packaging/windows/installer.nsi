@@ -4,9 +4,10 @@
 ; that the uninstaller removes exactly what was installed and nothing a user put beside it.
 ; It installs for the user who runs it or, with administrator rights, for all users (asked
 ; on its first page; /CurrentUser or /AllUsers on the command line, /S silently).
-Unicode true
+; A 64-bit installer, as the program is (Qt 6 runs on 64-bit Windows 10 and 11 only): on a
+; 32-bit Windows it does not start at all.
+Target amd64-unicode
 ManifestDPIAware true
-RequestExecutionLevel user
 
 !define APPNAME "Интерфейсы"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\InterfacesQuiz"
@@ -22,7 +23,6 @@ RequestExecutionLevel user
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 
 Name "${APPNAME}"
 OutFile "${OUTFILE}"
@@ -36,10 +36,6 @@ SetCompressor /SOLID lzma
 !insertmacro MUI_LANGUAGE "Russian"
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "Программе нужна 64-разрядная Windows 10 или 11." /SD IDOK
-        Abort
-    ${EndIf}
     !insertmacro MULTIUSER_INIT
 FunctionEnd
 

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Builds the quiz for 64-bit Windows (10 and 11), here, from this source and Debian's own:
+#   scripts/windows-build.sh OUTDIR
+# leaves in OUTDIR
+#   interfaces-quiz/                  the program as it runs unpacked (the .exe, Qt's DLLs, the
+#                                     MinGW runtime, Qt's Russian texts, the licences)
+#   interfaces-quiz-windows-x64.zip   that folder, zipped
+#   interfaces-quiz-setup.exe         the installer (NSIS): per user or for all users
+#   sources/                          the Debian source packages of Qt and libjpeg-turbo that
+#                                     the DLLs were built from, as their licences ask
+# and the build (build-windows/ here) with its build-time tests run under Wine.
+#
+# Qt for Windows is built from Debian's source package of the very Qt this machine has, since
+# a cross build of Qt takes its host tools (moc, rcc, uic) from a Qt of the same version: the
+# machine's, in /usr. It is built once, as small as the quiz needs, shared (so that the DLLs
+# can be replaced, as the LGPL asks), and kept with libjpeg-turbo and GoogleTest, built the
+# same way, in QUIZ_WINDOWS_CACHE (default /var/cache/interfaces-quiz/windows, or
+# ~/.cache/interfaces-quiz/windows where the run is not root). The source packages come from
+# this machine's own Debian mirror, checked by apt against the archive's signed index.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+out=${1:?usage: scripts/windows-build.sh OUTDIR}
+mkdir -p "$out"
+out=$(realpath "$out")
+build=$src/${QUIZ_WINDOWS_BUILD:-build-windows}
+. scripts/remove-tree.sh
+. /etc/os-release
+
+scripts/install-deps.sh --windows
+if [[ $(id -u) -eq 0 ]]; then
+    cache=${QUIZ_WINDOWS_CACHE:-/var/cache/interfaces-quiz/windows}
+else
+    cache=${QUIZ_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/interfaces-quiz/windows}
+fi
+mkdir -p "$cache"
+jobs=$(nproc)
+toolchain=$src/cmake/mingw-w64-x86_64.cmake
+started=$SECONDS
+say() { printf '[%3d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
+
+# The source packages, of the versions this machine has: its own mirror's deb-src indexes,
+# in an apt configuration of their own that changes nothing of the machine's.
+source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+qt_version=$(source_version qt6-base-dev)
+jpeg_version=$(source_version libjpeg62-turbo-dev)
+sources=$cache/sources
+fetch_sources() {
+    local apt=$cache/apt mirror security suites=("$VERSION_CODENAME")
+    read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
+    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sources"
+    [[ $VERSION_CODENAME != sid ]] && suites+=("$VERSION_CODENAME-updates")
+    {
+        for suite in "${suites[@]}"; do
+            echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main"
+        done
+        [[ $security != - ]] &&
+            echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $security $VERSION_CODENAME-security main"
+    } >"$apt/sources.list"
+    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
+        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
+    apt-get "${options[@]}" update -q
+    (cd "$sources" && apt-get "${options[@]}" source --download-only "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version")
+}
+dsc() { echo "$sources/${1}_${2#*:}.dsc"; }
+if [[ ! -f $(dsc qt6-base "$qt_version") || ! -f $(dsc libjpeg-turbo "$jpeg_version") ]]; then
+    say "fetching the source packages: qt6-base $qt_version, libjpeg-turbo $jpeg_version"
+    fetch_sources
+fi
+
+# Each library is built in a work folder and installed into a prefix of its own, named by
+# what it was built from and how; a prefix that exists is complete (it is renamed into place).
+work=$cache/work
+cleanup() { remove_tree "$work" || true; }
+trap cleanup EXIT
+remove_tree "$work"
+key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
+prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
+# dpkg-source checks each file against the .dsc, which apt checked against the signed index.
+unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
+
+# libjpeg-turbo: the DLL the quiz decodes its picture with, its SIMD code included.
+jpeg_options=(-DENABLE_SHARED=ON -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=ON
+    -DCMAKE_BUILD_TYPE=Release)
+jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
+if [[ ! -d $jpeg ]]; then
+    say "building libjpeg-turbo $jpeg_version for Windows"
+    unpack libjpeg-turbo "$jpeg_version" "$work/jpeg"
+    cmake -G Ninja -S "$work/jpeg" -B "$work/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$jpeg.new" "${jpeg_options[@]}" >"$work/jpeg.log"
+    ninja -C "$work/jpeg-build" -j "$jobs" install >>"$work/jpeg.log"
+    cp "$work/jpeg/LICENSE.md" "$work/jpeg/README.ijg" "$jpeg.new/"
+    cp "$work/jpeg/debian/copyright" "$jpeg.new/debian-copyright"
+    mv "$jpeg.new" "$jpeg"
+fi
+
+# GoogleTest, from Debian's source of it (the googletest package), for the question set's tests.
+gtest_version=$(dpkg-query -W -f='${Version}' googletest)
+gtest=$(prefix_of gtest "$gtest_version")
+if [[ ! -d $gtest ]]; then
+    say "building GoogleTest $gtest_version for Windows"
+    cmake -G Ninja -S /usr/src/googletest -B "$work/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest.new" >"$work/gtest.log"
+    ninja -C "$work/gtest-build" -j "$jobs" install >>"$work/gtest.log"
+    mv "$gtest.new" "$gtest"
+fi
+
+# Qt: Core, Gui, Widgets, the Windows platform and Test, with what the quiz does not use left
+# out: OpenGL (dynamicgl with it, which does not build without it), Direct2D, Vulkan, D-Bus,
+# SQL, network, printing, concurrent, XML, tablets (Debian's source has no wintab), ICU, the
+# image plugins (the picture is libjpeg-turbo's, the icon XPM); zlib, PCRE2, libpng, HarfBuzz
+# and FreeType are Qt's own copies. Its host tools are this machine's Qt's.
+qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF
+    -DFEATURE_pkg_config=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF)
+qt=$(prefix_of qt "$qt_version" "${qt_options[@]}")
+if [[ ! -d $qt ]]; then
+    say "building Qt $qt_version for Windows (the longest step: about half an hour on two cores)"
+    unpack qt6-base "$qt_version" "$work/qtbase"
+    cmake -G Ninja -S "$work/qtbase" -B "$work/qt-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$qt.new" "${qt_options[@]}" >"$work/qt.log"
+    ninja -C "$work/qt-build" -j "$jobs" >>"$work/qt.log" || { tail -n 40 "$work/qt.log" >&2; exit 1; }
+    ninja -C "$work/qt-build" install >>"$work/qt.log"
+    mkdir -p "$qt.new/licenses"
+    cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" "$qt.new/licenses/"
+    cp "$work/qtbase/debian/copyright" "$qt.new/licenses/debian-copyright"
+    mv "$qt.new" "$qt"
+    say "Qt for Windows: $(du -sh "$qt" | cut -f1)"
+fi
+remove_tree "$work"
+
+# A Wine prefix of the build's own, made once per build folder, for the tests.
+mingw_runtime=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
+    /usr/x86_64-w64-mingw32/lib)
+dll_dirs=("$qt/bin" "$jpeg/bin" "$gtest/bin" "${mingw_runtime[@]}")
+export WINEPREFIX=$build/wine WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    say "making the Wine prefix"
+    mkdir -p "$build"
+    DISPLAY='' wineboot --init >/dev/null 2>&1
+    wineserver --wait
+fi
+
+say "building the quiz"
+"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg;$gtest" \
+    -DBUILD_TESTING=ON -DQUIZ_DESKTOP_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$src/tests/windows/wine-run.sh;$(IFS=:; echo "${dll_dirs[*]}")" >/dev/null
+ninja -C "$build" -j "$jobs"
+say "the build-time tests, under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+say "the folder, the zip and the installer"
+dist=$out/interfaces-quiz
+remove_tree "$dist"
+mkdir -p "$dist/platforms" "$dist/styles" "$dist/translations" "$dist/licenses"
+cp "$build/interfaces-quiz.exe" "$dist/"
+# The Windows platform, and Windows' own look (the desktop's style, as on Linux).
+cp "$qt/plugins/platforms/qwindows.dll" "$dist/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$dist/styles/"
+# Qt's Russian texts (the menus), as Debian's qt6-translations-l10n has them for this Qt.
+cp /usr/share/qt6/translations/qtbase_ru.qm "$dist/translations/"
+printf '[Paths]\nPrefix=.\nPlugins=.\nTranslations=translations\n' >"$dist/qt.conf"
+# Every DLL the program and the plugin load that is not Windows' own, found where it was built.
+declare -A copied=()
+add_dlls() {
+    local file=$1 name dir
+    while read -r name; do
+        [[ -n ${copied[${name,,}]:-} ]] && continue
+        for dir in "${dll_dirs[@]}"; do
+            if [[ -f $dir/$name ]]; then
+                copied[${name,,}]=1
+                cp "$dir/$name" "$dist/"
+                add_dlls "$dist/$name"
+                break
+            fi
+        done
+    done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+}
+add_dlls "$dist/interfaces-quiz.exe"
+add_dlls "$dist/platforms/qwindows.dll"
+add_dlls "$dist/styles/qwindowsvistastyle.dll"
+find "$dist" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+cp "$src/LICENSE" "$dist/licenses/interfaces-quiz.txt"
+cp "$qt"/licenses/* "$dist/licenses/" && mv "$dist/licenses/debian-copyright" "$dist/licenses/qt6-base-copyright.txt"
+cp "$jpeg/LICENSE.md" "$dist/licenses/libjpeg-turbo-LICENSE.md"
+cp "$jpeg/README.ijg" "$dist/licenses/libjpeg-turbo-README.ijg"
+cp "$jpeg/debian-copyright" "$dist/licenses/libjpeg-turbo-copyright.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$dist/licenses/gcc-runtime-copyright.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$dist/licenses/mingw-w64-copyright.txt"
+cp "$src/packaging/windows/README.txt" "$dist/"
+
+mkdir -p "$out/sources"
+for package in "qt6-base $qt_version" "libjpeg-turbo $jpeg_version"; do
+    read -r name version <<<"$package"
+    cp "$(dsc "$name" "$version")" "$out/sources/"
+    sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$(dsc "$name" "$version")" |
+        while read -r file; do cp "$sources/$file" "$out/sources/"; done
+done
+
+rm -f "$out/interfaces-quiz-windows-x64.zip"
+(cd "$out" && python3 -m zipfile -c interfaces-quiz-windows-x64.zip interfaces-quiz/)
+
+# The installer names each file it installs, and its uninstaller each it removes.
+nsis=$build/nsis
+mkdir -p "$nsis"
+: >"$nsis/files.nsh"
+: >"$nsis/unfiles.nsh"
+(cd "$dist" && find . -type d | sort) | while read -r dir; do
+    rel=${dir#./}
+    win=${rel//\//\\}
+    echo "SetOutPath \"\$INSTDIR${rel:+\\$win}\"" >>"$nsis/files.nsh"
+    (cd "$dist/$rel" && find . -maxdepth 1 -type f | sort) | while read -r file; do
+        file=${file#./}
+        echo "File \"$dist/${rel:+$rel/}$file\"" >>"$nsis/files.nsh"
+        echo "Delete \"\$INSTDIR\\${rel:+$win\\}$file\"" >>"$nsis/unfiles.nsh"
+    done
+done
+(cd "$dist" && find . -mindepth 1 -type d | sort -r) | while read -r dir; do
+    rel=${dir#./}
+    echo "RMDir \"\$INSTDIR\\${rel//\//\\}\"" >>"$nsis/unfiles.nsh"
+done
+echo 'SetOutPath "$INSTDIR"' >>"$nsis/files.nsh"
+version=$(sed -n 's/^project(interfaces-quiz VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+makensis -V2 -DVERSION="$version" -DFILES="$nsis/files.nsh" -DUNFILES="$nsis/unfiles.nsh" \
+    -DOUTFILE="$out/interfaces-quiz-setup.exe" "$src/packaging/windows/installer.nsi"
+say "done: $(du -sh "$dist" | cut -f1) unpacked, $(du -h "$out/interfaces-quiz-setup.exe" | cut -f1) installer"
