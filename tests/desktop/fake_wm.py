@@ -17,9 +17,10 @@ chosen when it is made:
 - `stale_configure`: True has it answer no frame request, and on a map request first tell
   the window, in a ConfigureNotify of its own, the size it was created at, then its frame,
   both at once, as openbox does on a busy machine when it reparents a window it read before
-  the client's last resize reached the server; and grant the configure requests of a window
-  it has mapped a second late, as a busy window manager does. The test may change it between
-  windows.
+  the client's last resize reached the server. The test may change it between windows.
+
+Every configure request it is sent is kept in `requests`, as (window id, what was asked), and
+each window's size at its creation in `created`.
 
 It counts as started once it has managed a probe window: mapped it on request and set its
 WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
@@ -28,7 +29,6 @@ import os
 import queue
 import select
 import threading
-import time
 
 from Xlib import X, Xatom, display, error
 from Xlib.protocol import event as xevent
@@ -46,8 +46,8 @@ class FakeWindowManager(Managed):
         self.size_after_map = size_after_map
         self.map_windows = map_windows
         self.stale_configure = stale_configure
-        self._created = {}  # each top-level window's size when it was created
-        self._late = []  # (when, window, what) configure requests granted late
+        self.created = {}  # each top-level window's size when it was created
+        self.requests = []  # (window id, {field: value}) of each configure request, in order
         self.managed = []  # the windows it has mapped on request, in order
         self.refused = []  # the windows whose map request it left unanswered
         self._probed = False
@@ -148,15 +148,11 @@ class FakeWindowManager(Managed):
         try:
             while not self._stop.is_set():
                 self._run_commands()
-                while self._late and self._late[0][0] <= time.monotonic():
-                    _, window, granted = self._late.pop(0)
-                    window.configure(**granted)
                 if d.pending_events():
                     self._handle(d.next_event())
                     continue
                 d.flush()
-                wait = min(1.0, max(0.0, self._late[0][0] - time.monotonic())) if self._late else 1.0
-                ready, _, _ = select.select([d.fileno(), self._wake[0]], [], [], wait)
+                ready, _, _ = select.select([d.fileno(), self._wake[0]], [], [], 1.0)
                 if self._wake[0] in ready:
                     os.read(self._wake[0], 4096)
         except Exception as e:  # told to the test by the next request or check
@@ -186,14 +182,14 @@ class FakeWindowManager(Managed):
 
     def _handle(self, event):
         if event.type == X.CreateNotify:
-            self._created[event.window.id] = (event.width, event.height)
+            self.created[event.window.id] = (event.width, event.height)
         elif event.type == X.MapRequest:
             window = event.window
             if self._probed and not self.map_windows:
                 self.refused.append(window.id)
                 return
-            if self.stale_configure and window.id in self._created:
-                width, height = self._created[window.id]
+            if self.stale_configure and window.id in self.created:
+                width, height = self.created[window.id]
                 now = window.get_geometry()
                 window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
                                                          x=now.x, y=now.y, width=width, height=height,
@@ -215,9 +211,8 @@ class FakeWindowManager(Managed):
                 granted["stack_mode"] = event.stack_mode
                 if event.value_mask & X.CWSibling:
                     granted["sibling"] = event.sibling
-            if granted and self.stale_configure and event.window.id in self.managed:
-                self._late.append((time.monotonic() + 1.0, event.window, granted))
-            elif granted:
+            self.requests.append((event.window.id, granted))
+            if granted:
                 event.window.configure(**granted)
         elif event.type == X.ClientMessage and event.client_type == self._atoms["_NET_REQUEST_FRAME_EXTENTS"]:
             if self.frame and not self.stale_configure:

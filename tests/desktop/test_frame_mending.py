@@ -54,10 +54,11 @@ class FrameMending(unittest.TestCase):
             return
         self.fail(f"the frame watcher gave up before the window manager resized the window, {ATTEMPTS} times")
 
-    def test_a_stale_size_told_with_the_frame_is_not_given_back(self):
+    def test_a_stale_size_told_with_the_frame_is_not_sent_back(self):
         # At 120 dpi the window is created at its designed size and grows for its controls
         # before it is shown. A window manager that tells it the size it was created at and
-        # its frame at once: moving the window into the frame must not send that size back.
+        # its frame at once: moving the window into the frame must not ask for that size
+        # again (a busy openbox granted such a request after the watcher was done).
         x = XSession(window_manager=False, dpi=120).__enter__()
         self.addCleanup(x.close)
         wm = FakeWindowManager(x.display, frame=FRAME).__enter__()
@@ -65,13 +66,23 @@ class FrameMending(unittest.TestCase):
         first = self.start(x)
         # Where it stands when the frame is told early, as a frame request is answered.
         wanted = wait_steady(first.client_geometry, what="the window placed in a frame told early")
-        self.assertGreater(wanted[2], DESIGN_FRAME[2])  # else the size told below is no stale one
         first.proc.kill()
         first.wait()
         wm.stale_configure = True
-        quiz = self.start(x)
-        wait_steady(quiz.client_geometry, accept=lambda client: client == wanted, timeout=20,
-                    what=lambda: f"the client at {wanted}: {quiz.placement()}")
+        # Whether Qt has taken the stale size in before it moves the window depends on how
+        # the two events reach it: several windows, so that the fault shows at least once.
+        for _ in range(4):
+            wm.requests.clear()
+            quiz = self.start(x)
+            window = int(quiz.window, 0)
+            created = wm.created[window]
+            self.assertNotEqual(created, wanted[2:])  # else the size told is no stale one
+            wait_steady(quiz.client_geometry, accept=lambda client: client == wanted, timeout=20,
+                        what=lambda: f"the client at {wanted}: {quiz.placement()}")
+            sizes = [(asked.get("width"), asked.get("height")) for w, asked in list(wm.requests) if w == window]
+            self.assertNotIn(created, sizes, f"the window asked for the size it was created at: {sizes}")
+            quiz.proc.kill()
+            quiz.wait()
 
     def test_window_moved_before_the_frame_is_known_stays_where_moved(self):
         x, wm = self.session(frame=None)
