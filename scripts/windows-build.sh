@@ -74,6 +74,7 @@ work=$cache/work
 cleanup() { remove_tree "$work" || true; }
 trap cleanup EXIT
 remove_tree "$work"
+mkdir -p "$work"
 key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
 prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
 # dpkg-source checks each file against the .dsc, which apt checked against the signed index.
@@ -106,14 +107,16 @@ if [[ ! -d $gtest ]]; then
 fi
 
 # Qt: Core, Gui, Widgets, the Windows platform and Test, with what the quiz does not use left
-# out: OpenGL (dynamicgl with it, which does not build without it), Direct2D, Vulkan, D-Bus,
+# out: OpenGL (dynamicgl with it, which does not build without it), Direct2D (DirectWrite 3's
+# font database with it: Qt 6.4 builds that only with Direct2D, but the plugin asks for it
+# without; the fonts are GDI's, Qt's default on Windows), Vulkan, D-Bus,
 # SQL, network, printing, concurrent, XML, tablets (Debian's source has no wintab), ICU, the
 # image plugins (the picture is libjpeg-turbo's, the icon XPM); zlib, PCRE2, libpng, HarfBuzz
 # and FreeType are Qt's own copies. Its host tools are this machine's Qt's.
 qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF
+    -DFEATURE_opengl=OFF -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_printsupport=OFF
     -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_tabletevent=OFF -DFEATURE_icu=OFF
     -DFEATURE_pkg_config=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
@@ -144,17 +147,24 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
     say "making the Wine prefix"
     mkdir -p "$build"
     DISPLAY='' wineboot --init >/dev/null 2>&1
+    # Wine has no Arial: Liberation Sans, the Linux window's face, stands in.
+    for face in Arial "MS Sans Serif"; do
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "Liberation Sans" /f >/dev/null 2>&1
+    done
     wineserver --wait
 fi
 
 say "building the quiz"
 "$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg;$gtest" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg;$gtest" -DCMAKE_FIND_ROOT_PATH="$jpeg;$gtest" \
     -DBUILD_TESTING=ON -DQUIZ_DESKTOP_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$src/tests/windows/wine-run.sh;$(IFS=:; echo "${dll_dirs[*]}")" >/dev/null
 ninja -C "$build" -j "$jobs"
 say "the build-time tests, under Wine"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# On a private X server: the picture's tests show a window, which Wine draws there. QtTest
+# writes to the debugger where it has no console; QT_FORCE_STDERR_LOGGING has it write out.
+QT_FORCE_STDERR_LOGGING=1 xvfb-run -a -s "-screen 0 1366x768x24" \
+    ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 say "the folder, the zip and the installer"
 dist=$out/interfaces-quiz

@@ -29,7 +29,7 @@ class WineSession(XSession):
     each window's frame (Decorated=N) and Arial is Liberation Sans."""
 
     def __init__(self):
-        super().__init__(window_manager=False, size=(1366, 768))
+        super().__init__(window_manager=False, size=(1280, 1024))
         self.prefix = os.path.join(self.tmp, "wine")
 
     def start(self):
@@ -122,8 +122,7 @@ class WindowsProgram(unittest.TestCase):
 
     def result_lines(self, window):
         """The result box's text as the clipboard gets it: Tab to the box, select all, copy."""
-        self.x.xdotool("mousemove", *map(str, self.client_point(window, (300, 400))))
-        self.x.press("shift+Tab")  # from «Проверить» or anywhere before it, into the box
+        self.x.press("Tab")  # from «Проверить», the box is next
         self.x.press("ctrl+a", "ctrl+c")
         return wait_for(lambda: self.x.clipboard().strip(), what="the result box's text on the clipboard")
 
@@ -133,7 +132,9 @@ class WindowsProgram(unittest.TestCase):
 
     def test_a_check_by_keyboard_then_by_mouse(self):
         proc, window = self.shown()
-        self.x.xdotool("mousemove", *map(str, self.client_point(window, (300, 400))))
+        # A click on the picture, which takes no focus, makes the window the active one, as
+        # Windows' own window manager does; with no X window manager Wine takes keys only then.
+        self.click(window, (50, 400))
         # The focus starts on «Закрыть»; each question: Tab to it, Space chooses its first option.
         for _ in range(5):
             self.x.press("Tab", "space")

@@ -4,7 +4,9 @@
 #include "desktop/WindowRectApply.h"
 #include "rules/WindowGeometry.h"
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
 #include "desktop/X11FrameWatcher.h"
 #endif
 
@@ -12,6 +14,26 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+namespace {
+
+// The frame as the platform reports it once the native window exists. On Windows that is the
+// whole frame, its invisible resize borders (Windows 10 and 11) included, as Windows' own
+// window sizes count them; Qt counts only the visible part.
+QMargins platformFrame(QWidget *window)
+{
+#ifdef Q_OS_WIN
+    const auto hwnd = reinterpret_cast<HWND>(window->winId());
+    RECT outer, client;
+    POINT origin{0, 0};
+    if (GetWindowRect(hwnd, &outer) && GetClientRect(hwnd, &client) && ClientToScreen(hwnd, &origin))
+        return QMargins(origin.x - outer.left, origin.y - outer.top, outer.right - (origin.x + client.right),
+                        outer.bottom - (origin.y + client.bottom));
+#endif
+    return window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+}
+
+} // namespace
 
 FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window), m_designed(designed)
 {
@@ -45,7 +67,7 @@ void FramePlacement::place(QSize extent)
     // The frame is what the platform reports once the window exists: none on X without a
     // window manager, the program's own decoration on Wayland, Windows' own frame.
     m_window->winId();
-    const QMargins frame = m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
+    const QMargins frame = platformFrame(m_window);
     applyWindowRect(m_window, design.outerFor(frame), frame);
     if (m_window->windowHandle() && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         new WaylandDecorationWatcher(m_window, design, frame);
