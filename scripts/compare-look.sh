@@ -11,55 +11,97 @@
 #   scripts/compare-look.sh REFERENCE-BINARY BINARY PREFIX
 #
 # Leaves PREFIX-reference.xwd and PREFIX-emulated.xwd; status 0 when the two are identical.
+#
+# Both programs run at once, and their screens are dumped each second until the two are
+# alike, not empty, and stay alike at the next dump. An emulated program can stop for seconds
+# between mapping its window and drawing it, so a screen that merely holds still is not yet
+# the window drawn. The two count as different once neither screen has changed for
+# STILL_LIMIT seconds (60) while they differ, or after 600 s in all. Then both programs are
+# ended as a session ends them (SIGTERM), which must end each with status 0.
 set -euo pipefail
 reference=$1 binary=$2 prefix=$3
+still_limit=${STILL_LIMIT:-60}
+declare -A program dump
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; wait' EXIT
 
-# The screen with the window drawn and still: two dumps a second apart alike, and unlike the
-# empty screen. Then the program is ended as a session ends it (SIGTERM), which must end it
-# with status 0.
-shot() {
-    local program=$1 file=$2 display=$3 xvfb quiz previous='' status=0
+start() {
+    local name=$1 path=$2 display=$3 xvfb
     Xvfb "$display" -screen 0 1280x1024x24 -extension MIT-SHM -nolisten tcp 2>/dev/null &
     xvfb=$!
+    pids+=("$xvfb")
     until xwininfo -root -display "$display" >/dev/null 2>&1; do
-        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb $display did not start" >&2; return 1; }
+        kill -0 "$xvfb" 2>/dev/null || { echo "Xvfb $display did not start" >&2; exit 1; }
         sleep 0.1
     done
-    xwd -root -silent -display "$display" >"$file.empty"
-    local started=$SECONDS
-    DISPLAY=$display QT_QPA_PLATFORM=xcb "$program" 2>"$file.log" &
-    quiz=$!
-    while true; do
-        xwd -root -silent -display "$display" >"$file.new"
-        if ! cmp -s "$file.new" "$file.empty" && [[ -n $previous ]] && cmp -s "$file.new" "$previous"; then
-            break
-        fi
-        if ((SECONDS - started > 300)) || ! kill -0 "$quiz" 2>/dev/null; then
-            echo "$program: no still window on $display after $((SECONDS - started)) s" >&2
-            cat "$file.log" >&2
-            kill "$quiz" "$xvfb" 2>/dev/null || true
-            return 1
-        fi
-        mv "$file.new" "$file.previous"
-        previous=$file.previous
-        sleep 1
-    done
-    mv "$file.new" "$file"
-    rm -f "$file.empty" "$file.previous"
-    echo "$program: drawn and still after $((SECONDS - started)) s"
-    kill -TERM "$quiz"
-    wait "$quiz" || status=$?
-    kill "$xvfb"
-    wait "$xvfb" 2>/dev/null || true
-    [[ $status == 0 ]] || { echo "$program ended with $status on SIGTERM" >&2; return 1; }
+    dump[$name]=$prefix-$name.xwd
+    xwd -root -silent -display "$display" >"${dump[$name]}.empty"
+    DISPLAY=$display QT_QPA_PLATFORM=xcb "$path" 2>"${dump[$name]}.log" &
+    program[$name]=$!
+    pids+=("$!")
 }
 
-shot "$reference" "$prefix-reference.xwd" :1
-shot "$binary" "$prefix-emulated.xwd" :2
-if cmp -s "$prefix-reference.xwd" "$prefix-emulated.xwd"; then
-    echo "The two windows are pixel-identical"
-    exit 0
-fi
-echo "The two windows differ in $(cmp -l "$prefix-reference.xwd" "$prefix-emulated.xwd" | wc -l) bytes" \
-    "(the dumps: $prefix-reference.xwd, $prefix-emulated.xwd)" >&2
-exit 1
+# The pixels of an xwd dump: what follows its header and colour map. The map's entries carry a
+# pad byte that xwd leaves as it finds it, so two dumps of one screen can differ there.
+pixels() {
+    local byte
+    read -r -a byte < <(od -An -v -tu1 -N80 "$1" | tr '\n' ' ')
+    tail -c +$((((byte[0] << 24) | (byte[1] << 16) | (byte[2] << 8) | byte[3]) +
+        12 * ((byte[76] << 24) | (byte[77] << 16) | (byte[78] << 8) | byte[79]) + 1)) "$1"
+}
+
+same_pixels() {
+    cmp -s <(pixels "$1") <(pixels "$2")
+}
+
+# Dumps NAME's screen; status 0 when it changed since the last dump.
+take() {
+    local name=$1 display=$2 file=${dump[$1]}
+    xwd -root -silent -display "$display" >"$file.new"
+    if [[ -e $file ]] && same_pixels "$file.new" "$file"; then
+        rm "$file.new"
+        return 1
+    fi
+    mv "$file.new" "$file"
+}
+
+start reference "$reference" :1
+start emulated "$binary" :2
+started=$SECONDS changed=$SECONDS alike_before=no
+while true; do
+    for name in reference emulated; do
+        kill -0 "${program[$name]}" 2>/dev/null || {
+            echo "the $name program ended before its window was compared" >&2
+            cat "${dump[$name]}.log" >&2
+            exit 1
+        }
+    done
+    take reference :1 && changed=$SECONDS
+    take emulated :2 && changed=$SECONDS
+    alike=no
+    if same_pixels "${dump[reference]}" "${dump[emulated]}" &&
+        ! same_pixels "${dump[reference]}" "${dump[reference]}.empty"; then
+        alike=yes
+    fi
+    [[ $alike == yes && $alike_before == yes ]] && break
+    alike_before=$alike
+    if ((SECONDS - changed >= still_limit || SECONDS - started >= 600)); then
+        echo "The two windows differ in $(cmp -l <(pixels "${dump[reference]}") <(pixels "${dump[emulated]}") |
+            wc -l) bytes," \
+            "neither screen changed for $((SECONDS - changed)) s (the dumps: ${dump[reference]}," \
+            "${dump[emulated]})" >&2
+        exit 1
+    fi
+    sleep 1
+done
+echo "The two windows are pixel-identical after $((SECONDS - started)) s"
+
+status=0
+for name in reference emulated; do
+    kill -TERM "${program[$name]}"
+    code=0
+    wait "${program[$name]}" || code=$?
+    [[ $code == 0 ]] || { echo "the $name program ended with $code on SIGTERM" >&2; status=1; }
+    rm -f "${dump[$name]}.empty"
+done
+exit "$status"
