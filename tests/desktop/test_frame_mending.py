@@ -1,6 +1,7 @@
 """How the frame watcher mends the window's size and place when the window manager changes
 its mind after mapping, on a window manager the test plays itself (fake_wm)."""
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -10,6 +11,8 @@ from sessions import DESIGN_FRAME, XSession, main, wait_for, wait_steady
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)  # the close-request helper, which these tests need not
+# A window placed as the quiz's, whose native window is made anew on request (one line).
+RECREATED = os.path.join(os.path.dirname(BINARY), "tests", "recreated_window")
 FRAME = (4, 4, 24, 4)  # left, right, top, bottom
 LEFT, RIGHT, TOP, BOTTOM = FRAME
 # The client in that frame at the designed place and outer size (at 96 dpi the controls fit).
@@ -107,6 +110,46 @@ class FrameMending(unittest.TestCase):
                         what=lambda: f"the client at {wanted}")
             return
         self.fail(f"the frame watcher gave up before the window manager told the frame, {ATTEMPTS} times")
+
+    def test_a_recreated_window_is_followed(self):
+        # Qt makes a new native window where a window is destroyed and shown again: a frame
+        # told for the new one is taken in, as it would have been for the first.
+        x, wm = self.session(frame=None)
+        for _ in range(ATTEMPTS):
+            log_path = os.path.join(x.tmp, "recreated.log")
+            with open(log_path, "wb") as log:
+                program = subprocess.Popen([RECREATED], env=x.env(QT_LOGGING_RULES="quiz.frame.debug=true"),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log,
+                                           start_new_session=True)
+            self.addCleanup(lambda p=program: p.poll() is None and (p.kill(), p.wait()))
+            first = int(program.stdout.readline(), 0)
+            wait_for(lambda: first in wm.managed, timeout=30, what="the first window mapped")
+            program.stdin.write(b"again\n")
+            program.stdin.flush()
+            second = int(program.stdout.readline(), 0)
+            self.assertNotEqual(second, first)
+            wait_for(lambda: second in wm.managed, timeout=30, what="the new window mapped")
+            wm.set_frame(hex(second), FRAME)
+            wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
+
+            def client():
+                out = x.run("xwininfo", "-id", hex(second))
+                return tuple(int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
+                             for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+            def gave_up():
+                with open(log_path, errors="replace") as f:
+                    return "gave up" in f.read()
+            if wait_for(lambda: "mended" if client() == wanted else "late" if gave_up() else None,
+                        timeout=20, what=lambda: f"the new window's client at {wanted}: {client()}") == "late":
+                program.kill()
+                program.wait()
+                continue
+            wait_steady(client, accept=lambda c: c == wanted, what=lambda: f"the new window's client at {wanted}")
+            program.stdin.close()
+            self.assertEqual(program.wait(10), 0)
+            return
+        self.fail(f"the new window's frame was not taken in before the frame watcher gave up, {ATTEMPTS} times")
 
     def test_a_window_never_mapped_is_let_go(self):
         # A window manager that never maps the window: the watcher lets go of it within its

@@ -136,6 +136,9 @@ void X11FrameWatcher::followWindow()
         m_x11 = m_x11.forWindow(current);
         m_frameKnown = false;
         m_seenPlaced = false;
+        // Its own time from its own mapping.
+        m_seenMapped = false;
+        m_limit->start(MapWithinMs);
     }
 }
 
