@@ -19,6 +19,9 @@ from x_sessions import DESIGN_FRAME, TITLE, XSession  # noqa: E402
 
 OUT = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
 TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
+# The build's helper that reads a window's rectangles as Windows has them (tests/windows/window_rects.c).
+WINDOW_RECTS = os.path.join(os.environ.get("QUIZ_WINDOWS_BUILD", os.path.join(os.path.dirname(
+    os.path.abspath(__file__)), "..", "..", "build-windows")), "window_rects.exe")
 RESULT = "Ответил верно на {} из 5-и вопросов"
 CHECK_BUTTON = (356, 692)  # middle of "Проверить", in the client
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
@@ -28,9 +31,10 @@ class WineSession(XSession):
     """An X server with no window manager, and a Wine prefix of its own in which Wine draws
     each window's frame (Decorated=N) and Arial is Liberation Sans."""
 
-    def __init__(self):
-        super().__init__(window_manager=False, size=(1280, 1024))
+    def __init__(self, size=(1280, 1024), dpi=96):
+        super().__init__(window_manager=False, size=size)
         self.prefix = os.path.join(self.tmp, "wine")
+        self.logpixels = dpi
 
     def start(self):
         super().start()
@@ -43,6 +47,9 @@ class WineSession(XSession):
                 os.unlink(path)
                 shutil.copy2(os.path.join(TEMPLATE_PREFIX, name), path)
         self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ", "/d", "N", "/f")
+        # Windows' display scaling: 100 % is 96 dpi, 125 % 120, 150 % 144.
+        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                  "/d", str(self.logpixels), "/f")
         for face in ("Arial", "MS Sans Serif"):
             self.wine("reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/t", "REG_SZ",
                       "/d", "Liberation Sans", "/f")
@@ -84,6 +91,14 @@ class WineSession(XSession):
         values = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.+)$", out, re.M))
         return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
                 int(values["Width"]), int(values["Height"]))
+
+    def rects(self):
+        """The quiz window's rectangle and its client's as Windows has them: (x, y, w, h) each."""
+        done = self.wine(WINDOW_RECTS, TITLE)
+        if done.returncode != 0:
+            return None
+        values = tuple(int(v) for v in done.stdout.split())
+        return values[:4], values[4:]
 
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING", check=False)
@@ -129,6 +144,47 @@ class WindowsProgram(unittest.TestCase):
     def test_window_is_placed_at_its_designed_rectangle(self):
         proc, window = self.shown()
         self.assertIsNone(proc.poll())
+
+    @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
+    def test_the_layout_follows_display_scaling_and_stays_on_the_screen(self):
+        # Windows' display scaling grows the controls with the text, as a denser screen does
+        # on Linux, at the designed place where the screen has room for them; a budget
+        # laptop's 1366x768 screen keeps the whole window, moved up, and at 125 % cuts it to
+        # the screen's height. The client is the picture's 713 by 721 scaled as the text is:
+        # 16 pixels high at 120 dpi, 20 at 144, against the designed 13: the client sizes the
+        # Linux program has at those densities. Wine has no taskbar here: the work area is
+        # the whole screen.
+        cases = [  # dpi, screen, the window's rectangle (None: at its place, as big as it needs), client size
+            (120, (1920, 1080), None, (878, 887)),
+            (144, (2560, 1440), None, (1097, 1109)),
+            (96, (1366, 768), (274, 12, 723, 756), None),
+            (120, (1366, 768), None, (878, None)),
+        ]
+        for dpi, screen, window_rect, client_size in cases:
+            with self.subTest(dpi=dpi, screen=screen):
+                x = WineSession(size=screen, dpi=dpi)
+                x.start()
+                try:
+                    proc = x.start_quiz(self.exe)
+                    x.quiz_window(proc)
+
+                    def right(rects):
+                        if rects is None:
+                            return False
+                        outer, client = rects
+                        on_screen = outer[0] + outer[2] <= screen[0] and outer[1] + outer[3] <= screen[1]
+                        if window_rect:
+                            return on_screen and outer == window_rect
+                        width, height = client_size
+                        if height is None:  # cut to the screen's height
+                            return on_screen and client[2] == width and (outer[0], outer[1], outer[3]) == (
+                                DESIGN_FRAME[0], 0, screen[1])
+                        return on_screen and client[2:] == client_size and outer[:2] == DESIGN_FRAME[:2]
+                    wait_steady(x.rects, accept=right, timeout=60,
+                                what=f"at {dpi} dpi on {screen}: the window {window_rect or 'at its place'}, "
+                                     f"a client of {client_size}")
+                finally:
+                    x.close()
 
     def test_a_check_by_keyboard_then_by_mouse(self):
         proc, window = self.shown()
