@@ -22,6 +22,7 @@ TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
 # The build's helper that reads a window's rectangles as Windows has them (tests/windows/window_rects.c).
 WINDOW_RECTS = os.path.join(os.environ.get("QUIZ_WINDOWS_BUILD", os.path.join(os.path.dirname(
     os.path.abspath(__file__)), "..", "..", "build-windows")), "window_rects.exe")
+ASSET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "background.jpg")
 RESULT = "Ответил верно на {} из 5-и вопросов"
 CHECK_BUTTON = (356, 692)  # middle of "Проверить", in the client
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
@@ -185,6 +186,29 @@ class WindowsProgram(unittest.TestCase):
                                      f"a client of {client_size}")
                 finally:
                     x.close()
+
+    @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
+    def test_uncovered_picture_is_the_jpegs_own_pixels(self):
+        # libjpeg-turbo for Windows, built from the same source as Debian's, decodes the picture
+        # to the very pixels Pillow gets from Debian's: where no control covers it (left of the
+        # groups and below the credit line, and right of them below «Закрыть»), the client
+        # shows them unchanged.
+        from PIL import Image
+        reference = Image.open(ASSET)
+        reference.draft(None, None)  # full size, no reduced-size decoding
+        reference = reference.convert("RGB")
+        self.shown()
+        _, (cx, cy, _, _) = wait_steady(self.x.rects, accept=lambda r: r is not None, what="the window's rectangles")
+        for left, top, right, bottom in ((0, 80, 144, 665), (575, 55, 713, 665)):
+            with self.subTest(region=(left, top, right, bottom)):
+                def mismatches():
+                    shot = self.x.screenshot()
+                    found = [(x, y) for y in range(top, bottom) for x in range(left, right)
+                             if shot.pixel(cx + x, cy + y) != reference.getpixel((x, y))]
+                    return len(found), found[:5]
+                # The first paint may still be on its way: the picture is the state awaited.
+                wait_steady(mismatches, accept=lambda found: found[0] == 0, timeout=30,
+                            what="the picture's own pixels in the client (pixels that differ, the first)")
 
     def test_a_check_by_keyboard_then_by_mouse(self):
         proc, window = self.shown()
