@@ -2,7 +2,7 @@
 # Runs the normal test suite (or the tests a CTest pattern picks) again and again while every
 # core is kept busy and the disk worked, as on a shared or updating machine; prints each run's
 # outcome and, at the end, the failures by test. Not part of CI: it is how a test that
-# depends on a lucky moment is found.
+# depends on a lucky moment is found. CTest runs as ./test.sh runs it, a test per core.
 #
 #   scripts/soak.sh [RUNS [PATTERN]]     RUNS defaults to 5, PATTERN (ctest -R) to every test
 #
@@ -29,7 +29,7 @@ printf '%-4s %-7s %6s  %s\n' run outcome seconds failed
 for run in $(seq 1 "$runs"); do
     log=$scratch/run-$run.log
     started=$SECONDS
-    if ctest --test-dir "$build" -R "$pattern" --output-on-failure >"$log" 2>&1; then
+    if ctest --test-dir "$build" -R "$pattern" --output-on-failure -j "$(nproc)" >"$log" 2>&1; then
         outcome=passed
         passed=$((passed + 1))
     else
