@@ -8,9 +8,11 @@
 #                     this machine runs Debian 12;
 #   then Debian's QA of the package each normal suite built: piuparts and autopkgtest on
 #   Debian 12 and 13 (scripts/debian-qa.sh);
-#   build-sid/        the normal suite in a Debian unstable root, where an upload goes;
-#   build-sid-buildd/ the package built there as Debian's build daemons build it (not root,
-#                     only its Build-Depends, its tests on), then judged by Debian's QA there;
+#   build-sid-buildd/ the package built for unstable, where an upload goes, as Debian's build
+#                     daemons build it (not root, only its Build-Depends, its tests on), from
+#                     the source package the normal suite made; lintian and Debian's QA there;
+#   build-sid/        the normal suite in a Debian unstable root, its package tests judging
+#                     that package rather than building another;
 #   build-cross/      the package cross-built for arm64 and s390x (big-endian), its build-time
 #                     tests run under qemu-user, its window there compared pixel for pixel with
 #                     this machine's (scripts/cross-build.sh; armhf, i386 and riscv64 are left
@@ -223,17 +225,20 @@ else
     trixie_package=$build/package
 fi
 
-# Unstable, and the other architectures. The cross builds compute under emulation and
-# Debian 13's QA mostly installs, while the unstable suite mostly waits on its desktops:
-# beside it.
+# Unstable, and the other architectures. The cross builds compute under emulation and the
+# QA jobs mostly install, while the unstable suite mostly waits on its desktops: beside it.
+# Each takes the source package the suite here made; the cross builds also its package for
+# this machine's architecture, as the reference their windows are compared with.
 step "the roots of unstable and the cross builds" wait_for "more roots"
-start_job "cross builds" "$build/cross.log" scripts/cross-build.sh build-cross "${cross_architectures[@]}"
+start_job "cross builds" "$build/cross.log" scripts/cross-build.sh --from "$build/package" build-cross \
+    "${cross_architectures[@]}"
 start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
-step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 ./test.sh
-skip_logs+=(build-sid/skips.log)
+# Unstable's package is built once, as Debian's build daemons build it; lintian, piuparts,
+# autopkgtest and the unstable suite's package tests all judge that one.
 buildd_build() {
     rm -rf build-sid-buildd
-    scripts/build-package.sh --source build-sid-buildd
+    mkdir -p build-sid-buildd
+    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* build-sid-buildd/
     scripts/debian-root.sh --buildd sid package build-sid-buildd ||
         { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; return 1; }
 }
@@ -248,7 +253,12 @@ buildd_judged() {
     scripts/debian-root.sh sid sh -c 'lintian --pedantic --fail-on error,warning build-sid-buildd/*.changes build-sid-buildd/*.dsc'
 }
 step "lintian and the compiler's warnings, the buildd build" buildd_judged
-step "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
+start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
+step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
+    QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
+skip_logs+=(build-sid/skips.log)
+step "Debian's QA, sid" wait_for "QA on sid"
+tail -20 "$build/qa-sid.log"
 step "Debian's QA, trixie" wait_for "QA on trixie"
 tail -20 "$build/qa-trixie.log"
 step "the cross builds" wait_for "cross builds"

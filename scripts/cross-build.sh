@@ -2,7 +2,14 @@
 # Builds the package for the architectures schools have, as Debian cross-builds it, with its
 # build-time tests run under qemu-user, and compares its window there with this machine's:
 #
-#   scripts/cross-build.sh OUTDIR [ARCH ...]     default: arm64 armhf i386 s390x riscv64
+#   scripts/cross-build.sh [--from DIR] OUTDIR [ARCH ...]
+#                                  default ARCH: arm64 armhf i386 s390x riscv64
+#
+# --from DIR   a folder holding a source package and this machine's binary package built from
+#              it on this machine's release (./test.sh hands over its suite's): each build
+#              takes that source, and the windows on this release are compared with that
+#              package's; otherwise the source package is made here and the reference built
+#              in the cross root.
 #
 # Each architecture is built in a cross root of scripts/debian-root.sh (amd64 with the other
 # architecture added, crossbuild-essential, only the Build-Depends for that architecture,
@@ -19,7 +26,12 @@ cd "$project"
 if [[ $(id -u) -ne 0 ]]; then
     exec sudo --preserve-env=QUIZ_ROOTS,DEB_BUILD_OPTIONS,CI "$0" "$@"
 fi
-out=$(realpath -m "${1:?usage: scripts/cross-build.sh OUTDIR [ARCH ...]}")
+from=''
+if [[ ${1:-} == --from ]]; then
+    from=$(realpath "${2:?--from DIR}")
+    shift 2
+fi
+out=$(realpath -m "${1:?usage: scripts/cross-build.sh [--from DIR] OUTDIR [ARCH ...]}")
 shift
 architectures=("$@")
 [[ ${#architectures[@]} -gt 0 ]] || architectures=(arm64 armhf i386 s390x riscv64)
@@ -35,8 +47,12 @@ release_of() {
 
 # The source package, once; each build gets a copy of its own.
 rm -rf "$out/source"
-mkdir -p "$out"
-scripts/build-package.sh --source "$out/source" >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+mkdir -p "$out/source"
+if [[ -n $from ]]; then
+    cp "$from"/interfaces-quiz_*.dsc "$from"/interfaces-quiz_*.tar.* "$out/source/"
+else
+    scripts/build-package.sh --source "$out/source" >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+fi
 source_files() { find "$out/source" -maxdepth 1 -type f -name 'interfaces-quiz_*'; }
 
 rows=()
@@ -60,6 +76,9 @@ for arch in "${architectures[@]}"; do
     if [[ $built == yes ]]; then
         # This machine's architecture from the same source, in the same root, as the reference.
         reference=$out/reference-$release
+        if [[ -n $from && $release == "$VERSION_CODENAME" ]] && compgen -G "$from/interfaces-quiz_*_$native.deb" >/dev/null; then
+            reference=$from
+        fi
         if ! compgen -G "$reference/interfaces-quiz_*_$native.deb" >/dev/null; then
             rm -rf "$reference"
             mkdir -p "$reference"

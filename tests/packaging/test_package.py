@@ -5,7 +5,8 @@
 Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
 and builds it with dpkg-buildpackage twice: once with the build-time tests, once without
 them and otherwise varied as Debian varies its second build, in another folder at a later
-time. The two must give the same bytes. Then
+time. The two must give the same bytes. (Or it takes a package built from the tree
+elsewhere: QUIZ_PACKAGE_FROM below.) Then
 lintian on the source and the binaries, hardening-check on the packaged binary, the
 package's contents; it unpacks the package into a scratch root and starts the program from
 there through PATH on Xvfb with openbox, closing it through a close request. As root it
@@ -72,6 +73,10 @@ SECOND = {"DEB_BUILD_OPTIONS": f"nocheck parallel={os.cpu_count() + 1}", "TZ": "
 # The second build, for the comparison, costs a build: ./test.sh makes it on one release,
 # the machine's own, and tells the suites of the others to leave it out.
 SECOND_BUILD = os.environ.get("QUIZ_SECOND_BUILD", "1") != "0"
+# A folder (from the tree's top) with a package built there from this tree, judged here
+# instead of one built by the test: ./test.sh hands unstable's suite the package that its
+# buildd-style build made, so that unstable's package is built once.
+PACKAGE_FROM = os.environ.get("QUIZ_PACKAGE_FROM", "")
 
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
@@ -105,15 +110,18 @@ class Package(unittest.TestCase):
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="quiz-deb-")
         cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        shutil.rmtree(OUT, ignore_errors=True)
-        first, second = OUT, os.path.join(cls.scratch, "second")
-        os.makedirs(first)
+        second = os.path.join(cls.scratch, "second")
         os.makedirs(second)
-        cls.changes = build_package(first, FIRST)
+        if PACKAGE_FROM:
+            (cls.changes,) = glob.glob(os.path.join(SOURCE, PACKAGE_FROM, "*.changes"))
+        else:
+            shutil.rmtree(OUT, ignore_errors=True)
+            os.makedirs(OUT)
+            cls.changes = build_package(OUT, FIRST)
         if SECOND_BUILD:
             time.sleep(1)  # a later second on the clock, whatever a build might take from it
             cls.again = build_package(second, SECOND)
-        (cls.deb,) = glob.glob(os.path.join(first, "interfaces-quiz_*.deb"))
+        (cls.deb,) = glob.glob(os.path.join(os.path.dirname(cls.changes), "interfaces-quiz_*.deb"))
 
     def debs(self, changes):
         return sorted(glob.glob(os.path.join(os.path.dirname(changes), "*.deb")))
