@@ -133,3 +133,5 @@ void X11Frame::resizeClient(QSize size) const
     xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
     xcb_flush(m_connection);
 }
+
+quint32 X11Frame::mark() const { return xcb_no_operation(m_connection).sequence; }

@@ -34,6 +34,10 @@ public:
     std::optional<Client> client() const;
     // Asks the server for another client size, as Qt would if it did not think it had it.
     void resizeClient(QSize size) const;
+    // A mark in the requests sent on the connection (a request that does nothing, its number
+    // given back): an event whose full_sequence is above it was made after the server had
+    // taken in every request sent before the mark and at least one sent after it.
+    quint32 mark() const;
 
     // The same connection and screen for another native window, as where Qt makes it anew.
     X11Frame forWindow(quint32 window) const;

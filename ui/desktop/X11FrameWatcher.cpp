@@ -58,6 +58,11 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     case XCB_CONFIGURE_NOTIFY:
         if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
             return false;
+        // The answer, real or synthetic, to what was asked: made after the request went in.
+        // One made before (the answer to an earlier request, that a busy window manager
+        // carries out late) tells nothing of it.
+        if (event->full_sequence > m_askedAfter)
+            m_asked = false;
         break;
     default:
         return false;
@@ -80,7 +85,10 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
 void X11FrameWatcher::check()
 {
     m_checkQueued = false;
-    if (m_done)
+    // What the server has is not yet what was asked of it: a window manager slowed down by a
+    // busy machine has not carried out the last request. Read now, the old rectangle would be
+    // taken for one given back, and the window put back where it stood.
+    if (m_done || m_asked)
         return;
     const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
     const X11Frame::Client client = m_x11.client().value_or(X11Frame::Client{QRect(m_outer.topLeft(), wanted), true});
@@ -104,8 +112,7 @@ void X11FrameWatcher::check()
     case FrameCheck::Correct:
         ++m_corrections;
         // The size again, where the client now stands.
-        applyWindowRect(m_window, QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()),
-                        m_frame, &m_x11);
+        ask(QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()), client.rect, &m_x11);
         return;
     }
 }
@@ -123,7 +130,18 @@ void X11FrameWatcher::mend(const QMargins &frame)
             : placed;
     m_frame = frame;
     qCDebug(lcFrame) << "frame" << frame << "outer" << m_outer;
-    applyWindowRect(m_window, m_outer, frame);
+    ask(m_outer, client ? std::optional<QRect>(client->rect) : std::nullopt);
+}
+
+void X11FrameWatcher::ask(const QRect &outer, std::optional<QRect> clientNow, const X11Frame *sizeThrough)
+{
+    // An answer is awaited only where the request changes what the server has: one that
+    // changes nothing may go unanswered.
+    if (clientNow && *clientNow != clientRectFor(outer, m_frame)) {
+        m_asked = true;
+        m_askedAfter = m_x11.mark();
+    }
+    applyWindowRect(m_window, outer, m_frame, sizeThrough);
 }
 
 void X11FrameWatcher::followWindow()
@@ -136,6 +154,7 @@ void X11FrameWatcher::followWindow()
         m_x11 = m_x11.forWindow(current);
         m_frameKnown = false;
         m_seenPlaced = false;
+        m_asked = false;
         // Its own time from its own mapping.
         m_seenMapped = false;
         m_limit->start(MapWithinMs);

@@ -6,6 +6,8 @@
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
+#include <optional>
+
 class QTimer;
 
 class QWidget;
@@ -40,6 +42,10 @@ private:
     // Whether the mapped client stands where it was placed, from the server.
     void noteWherePlaced();
     void mend(const QMargins &frame);
+    // Gives the window `outer` in the current frame (applyWindowRect, `sizeThrough` its x11);
+    // where that changes the client the server has (`clientNow`), checks wait for the window
+    // manager's answer.
+    void ask(const QRect &outer, std::optional<QRect> clientNow, const X11Frame *sizeThrough = nullptr);
     void finish();
 
     QWidget *m_window;
@@ -51,6 +57,8 @@ private:
     bool m_seenPlaced = false; // mapped, at its place: from then on a move is the user's
     bool m_seenMapped = false;
     bool m_checkQueued = false;
+    bool m_asked = false;     // a rectangle asked for, its ConfigureNotify not come yet
+    quint32 m_askedAfter = 0; // X11Frame::mark() just before it was asked
     int m_corrections = 0;
     bool m_done = false;
     QTimer *m_limit = nullptr;
