@@ -18,9 +18,14 @@ chosen when it is made:
   the window, in a ConfigureNotify of its own, the size it was created at, then its frame,
   both at once, as openbox does on a busy machine when it reparents a window it read before
   the client's last resize reached the server. The test may change it between windows.
+- `refuse_resize_once`: True has it turn down the first request to resize each window it has
+  mapped, answering with a synthetic ConfigureNotify of the unchanged geometry, as ICCCM asks
+  of a window manager that grants nothing (and all a client of fluxbox sees of a request it
+  grants: Qt drops the real ConfigureNotify that fluxbox's synthetic one follows). Later
+  requests are granted.
 
-Every configure request it is sent is kept in `requests`, as (window id, what was asked), and
-each window's size at its creation in `created`.
+Every configure request it is sent is kept in `requests`, as (window id, what was asked), each
+one turned down in `turned_down` likewise, and each window's size at its creation in `created`.
 
 It counts as started once it has managed a probe window: mapped it on request and set its
 WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
@@ -40,12 +45,16 @@ NORMAL_STATE = 1
 
 
 class FakeWindowManager(Managed):
-    def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True, stale_configure=False):
+    def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True, stale_configure=False,
+                 refuse_resize_once=False):
         self.display_name = display_name
         self.frame = frame
         self.size_after_map = size_after_map
         self.map_windows = map_windows
         self.stale_configure = stale_configure
+        self.refuse_resize_once = refuse_resize_once
+        self.turned_down = []  # (window id, {field: value}) of each request turned down
+        self._mapped_unrefused = set()  # mapped, no resize turned down since (an id comes back)
         self.created = {}  # each top-level window's size when it was created
         self.requests = []  # (window id, {field: value}) of each configure request, in order
         self.managed = []  # the windows it has mapped on request, in order
@@ -203,6 +212,7 @@ class FakeWindowManager(Managed):
                 width, height = self.size_after_map
                 window.configure(width=width, height=height)
             self.managed.append(window.id)
+            self._mapped_unrefused.add(window.id)
         elif event.type == X.ConfigureRequest:
             fields = {"x": X.CWX, "y": X.CWY, "width": X.CWWidth, "height": X.CWHeight,
                       "border_width": X.CWBorderWidth}
@@ -212,6 +222,17 @@ class FakeWindowManager(Managed):
                 if event.value_mask & X.CWSibling:
                     granted["sibling"] = event.sibling
             self.requests.append((event.window.id, granted))
+            window = event.window
+            if self.refuse_resize_once and window.id in self._mapped_unrefused and \
+                    ("width" in granted or "height" in granted):
+                self._mapped_unrefused.discard(window.id)
+                self.turned_down.append((window.id, granted))
+                now = window.get_geometry()
+                window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
+                                                         x=now.x, y=now.y, width=now.width, height=now.height,
+                                                         border_width=0, override=0),
+                                  event_mask=X.StructureNotifyMask)
+                return
             if granted:
                 event.window.configure(**granted)
         elif event.type == X.ClientMessage and event.client_type == self._atoms["_NET_REQUEST_FRAME_EXTENTS"]:

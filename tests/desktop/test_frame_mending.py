@@ -40,21 +40,41 @@ class FrameMending(unittest.TestCase):
         with open(quiz.log_path, errors="replace") as log:
             return "gave up" in log.read()
 
+    def placed_in_the_frame(self, quiz):
+        """Waits until the client stands in FRAME at the designed place and outer size, and stays
+        there: True; False where the watcher's time ran out first (then the quiz is ended)."""
+        wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
+        if wait_for(lambda: "mended" if quiz.client_geometry() == wanted
+                    else "late" if self.watcher_gave_up(quiz) else None,
+                    timeout=20, what=lambda: f"the client at {wanted}: {quiz.placement()}") == "late":
+            quiz.proc.kill()
+            quiz.wait()
+            return False
+        wait_steady(quiz.client_geometry, accept=lambda client: client == wanted,
+                    what=lambda: f"the client at {wanted}")
+        return True
+
     def test_size_given_back_after_mapping_is_corrected(self):
         x, wm = self.session(frame=FRAME, size_after_map=(300, 200))
-        wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
         for _ in range(ATTEMPTS):
             quiz = self.start(x)
             self.assertIn(int(quiz.window, 0), wm.managed)
-            if wait_for(lambda: "mended" if quiz.client_geometry() == wanted
-                        else "late" if self.watcher_gave_up(quiz) else None,
-                        timeout=20, what=lambda: f"the client at {wanted}: {quiz.placement()}") == "late":
-                quiz.proc.kill()
-                quiz.wait()
-                continue
-            wait_steady(quiz.client_geometry, accept=lambda client: client == wanted,
-                        what=lambda: f"the client at {wanted}")
-            return
+            if self.placed_in_the_frame(quiz):
+                return
+        self.fail(f"the frame watcher gave up before the window manager resized the window, {ATTEMPTS} times")
+
+    def test_a_size_turned_down_is_asked_again(self):
+        # A window manager that turns the size down answers with the geometry unchanged, in a
+        # synthetic ConfigureNotify: that answer is taken, and the size asked again. It is also
+        # all a fluxbox client sees of a request granted: Qt drops the real ConfigureNotify
+        # that fluxbox's synthetic one follows.
+        x, wm = self.session(frame=FRAME, size_after_map=(300, 200), refuse_resize_once=True)
+        for _ in range(ATTEMPTS):
+            turned_down = len(wm.turned_down)
+            quiz = self.start(x)
+            if self.placed_in_the_frame(quiz):
+                self.assertIn(int(quiz.window, 0), [w for w, _ in wm.turned_down[turned_down:]])
+                return
         self.fail(f"the frame watcher gave up before the window manager resized the window, {ATTEMPTS} times")
 
     def test_a_stale_size_told_with_the_frame_is_not_sent_back(self):

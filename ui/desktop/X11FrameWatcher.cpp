@@ -43,7 +43,12 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     const auto *event = static_cast<xcb_generic_event_t *>(message);
     followWindow();
     const xcb_window_t window = m_x11.window();
-    switch (event->response_type) { // a synthetic event (bit 7 set) tells nothing new
+    // A synthetic event (bit 7 set) is one a client sent: a property or mapping told that way
+    // tells nothing new. A synthetic ConfigureNotify is the window manager's answer to a
+    // request it turned down or carried out by moving the frame alone (ICCCM 4.1.5), and Qt
+    // drops a real ConfigureNotify that another for the same window follows in its queue:
+    // where a window manager sends both (fluxbox), the synthetic one is all that comes.
+    switch (event->response_type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (notify->atom != m_x11.extentsAtom() || notify->window != window)
@@ -56,14 +61,20 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
         noteWherePlaced();
         break;
     case XCB_CONFIGURE_NOTIFY:
-        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window != window)
+    case XCB_CONFIGURE_NOTIFY | 0x80: {
+        const auto *notify = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (notify->window != window)
             return false;
+        qCDebug(lcFrame) << "configure notify" << (event->response_type & 0x80 ? "synthetic" : "real")
+                         << QRect(notify->x, notify->y, notify->width, notify->height) << "sequence"
+                         << event->full_sequence;
         // The answer, real or synthetic, to what was asked: made after the request went in.
         // One made before (the answer to an earlier request, that a busy window manager
         // carries out late) tells nothing of it.
-        if (event->full_sequence > m_askedAfter)
-            m_asked = false;
+        if (m_askedAfter && event->full_sequence > *m_askedAfter)
+            m_askedAfter.reset();
         break;
+    }
     default:
         return false;
     }
@@ -88,7 +99,7 @@ void X11FrameWatcher::check()
     // What the server has is not yet what was asked of it: a window manager slowed down by a
     // busy machine has not carried out the last request. Read now, the old rectangle would be
     // taken for one given back, and the window put back where it stood.
-    if (m_done || m_asked)
+    if (m_done || m_askedAfter)
         return;
     const QSize wanted = clientSizeFor(m_outer.size(), m_frame);
     const X11Frame::Client client = m_x11.client().value_or(X11Frame::Client{QRect(m_outer.topLeft(), wanted), true});
@@ -137,10 +148,10 @@ void X11FrameWatcher::ask(const QRect &outer, std::optional<QRect> clientNow, co
 {
     // An answer is awaited only where the request changes what the server has: one that
     // changes nothing may go unanswered.
-    if (clientNow && *clientNow != clientRectFor(outer, m_frame)) {
-        m_asked = true;
+    if (clientNow && *clientNow != clientRectFor(outer, m_frame))
         m_askedAfter = m_x11.mark();
-    }
+    qCDebug(lcFrame) << "asked for" << outer << "client now" << clientNow.value_or(QRect()) << "answer awaited after"
+                     << m_askedAfter.value_or(0);
     applyWindowRect(m_window, outer, m_frame, sizeThrough);
 }
 
@@ -154,7 +165,7 @@ void X11FrameWatcher::followWindow()
         m_x11 = m_x11.forWindow(current);
         m_frameKnown = false;
         m_seenPlaced = false;
-        m_asked = false;
+        m_askedAfter.reset();
         // Its own time from its own mapping.
         m_seenMapped = false;
         m_limit->start(MapWithinMs);

@@ -57,8 +57,9 @@ private:
     bool m_seenPlaced = false; // mapped, at its place: from then on a move is the user's
     bool m_seenMapped = false;
     bool m_checkQueued = false;
-    bool m_asked = false;     // a rectangle asked for, its ConfigureNotify not come yet
-    quint32 m_askedAfter = 0; // X11Frame::mark() just before it was asked
+    // While a rectangle asked for awaits its ConfigureNotify: X11Frame::mark() from just
+    // before it was asked.
+    std::optional<quint32> m_askedAfter;
     int m_corrections = 0;
     bool m_done = false;
     QTimer *m_limit = nullptr;
