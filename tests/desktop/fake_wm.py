@@ -192,6 +192,9 @@ class FakeWindowManager(Managed):
     def _handle(self, event):
         if event.type == X.CreateNotify:
             self.created[event.window.id] = (event.width, event.height)
+        elif event.type == X.DestroyNotify:  # its id may come back, for another client's window
+            self.created.pop(event.window.id, None)
+            self._mapped_unrefused.discard(event.window.id)
         elif event.type == X.MapRequest:
             window = event.window
             if self._probed and not self.map_windows:
@@ -227,7 +230,10 @@ class FakeWindowManager(Managed):
                     ("width" in granted or "height" in granted):
                 self._mapped_unrefused.discard(window.id)
                 self.turned_down.append((window.id, granted))
-                now = window.get_geometry()
+                try:
+                    now = window.get_geometry()
+                except (error.BadWindow, error.BadDrawable):  # gone in the meantime
+                    return
                 window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
                                                          x=now.x, y=now.y, width=now.width, height=now.height,
                                                          border_width=0, override=0),

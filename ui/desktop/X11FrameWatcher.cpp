@@ -44,10 +44,11 @@ bool X11FrameWatcher::nativeEventFilter(const QByteArray &type, void *message, q
     followWindow();
     const xcb_window_t window = m_x11.window();
     // A synthetic event (bit 7 set) is one a client sent: a property or mapping told that way
-    // tells nothing new. A synthetic ConfigureNotify is the window manager's answer to a
-    // request it turned down or carried out by moving the frame alone (ICCCM 4.1.5), and Qt
-    // drops a real ConfigureNotify that another for the same window follows in its queue:
-    // where a window manager sends both (fluxbox), the synthetic one is all that comes.
+    // tells nothing new. A synthetic ConfigureNotify is how a window manager answers a request
+    // it grants nothing of, or grants by moving or restacking the window without resizing it
+    // (ICCCM 4.1.5); and Qt drops a real ConfigureNotify where another for the same window
+    // already waits behind it in its queue: where a window manager sends both (fluxbox), the
+    // synthetic one is often all that comes.
     switch (event->response_type) {
     case XCB_PROPERTY_NOTIFY: {
         const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
