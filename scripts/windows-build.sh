@@ -79,6 +79,18 @@ key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
 prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
 # dpkg-source checks each file against the .dsc, which apt checked against the signed index.
 unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
+# Configures SOURCE for Windows, builds it and installs it into PREFIX.new, logged in
+# work/NAME.log (its end shown where it fails).
+build_for_windows() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
+    local name=$1 source=$2 prefix=$3 log=$work/$1.log
+    shift 3
+    if ! cmake -G Ninja -S "$source" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix.new" "$@" >"$log" 2>&1 ||
+        ! ninja -C "$work/$name-build" -j "$jobs" install >>"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+}
 
 # libjpeg-turbo: the DLL the quiz decodes its picture with, its SIMD code included.
 jpeg_options=(-DENABLE_SHARED=ON -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=ON
@@ -87,9 +99,7 @@ jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
 if [[ ! -d $jpeg ]]; then
     say "building libjpeg-turbo $jpeg_version for Windows"
     unpack libjpeg-turbo "$jpeg_version" "$work/jpeg"
-    cmake -G Ninja -S "$work/jpeg" -B "$work/jpeg-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$jpeg.new" "${jpeg_options[@]}" >"$work/jpeg.log"
-    ninja -C "$work/jpeg-build" -j "$jobs" install >>"$work/jpeg.log"
+    build_for_windows jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
     cp "$work/jpeg/LICENSE.md" "$work/jpeg/README.ijg" "$jpeg.new/"
     cp "$work/jpeg/debian/copyright" "$jpeg.new/debian-copyright"
     mv "$jpeg.new" "$jpeg"
@@ -100,9 +110,7 @@ gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 gtest=$(prefix_of gtest "$gtest_version")
 if [[ ! -d $gtest ]]; then
     say "building GoogleTest $gtest_version for Windows"
-    cmake -G Ninja -S /usr/src/googletest -B "$work/gtest-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest.new" >"$work/gtest.log"
-    ninja -C "$work/gtest-build" -j "$jobs" install >>"$work/gtest.log"
+    build_for_windows gtest /usr/src/googletest "$gtest" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF
     mv "$gtest.new" "$gtest"
 fi
 
@@ -126,10 +134,7 @@ qt=$(prefix_of qt "$qt_version" "${qt_options[@]}")
 if [[ ! -d $qt ]]; then
     say "building Qt $qt_version for Windows (the longest step: about half an hour on two cores)"
     unpack qt6-base "$qt_version" "$work/qtbase"
-    cmake -G Ninja -S "$work/qtbase" -B "$work/qt-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$qt.new" "${qt_options[@]}" >"$work/qt.log"
-    ninja -C "$work/qt-build" -j "$jobs" >>"$work/qt.log" || { tail -n 40 "$work/qt.log" >&2; exit 1; }
-    ninja -C "$work/qt-build" install >>"$work/qt.log"
+    build_for_windows qt "$work/qtbase" "$qt" "${qt_options[@]}"
     mkdir -p "$qt.new/licenses"
     cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" "$qt.new/licenses/"
     cp "$work/qtbase/debian/copyright" "$qt.new/licenses/debian-copyright"
