@@ -1,7 +1,6 @@
 """How the frame watcher mends the window's size and place when the window manager changes
 its mind after mapping, on a window manager the test plays itself (fake_wm)."""
 import os
-import re
 import subprocess
 import sys
 import unittest
@@ -34,25 +33,28 @@ class FrameMending(unittest.TestCase):
         return quiz
 
     @staticmethod
-    def watcher_gave_up(quiz):
-        """Whether the watcher's time ran out (5 s from the start): on a loaded machine it can
-        before the window manager has done what the test has it do, and the try proves nothing."""
-        with open(quiz.log_path, errors="replace") as log:
-            return "gave up" in log.read()
-
-    def placed_in_the_frame(self, quiz):
-        """Waits until the client stands in FRAME at the designed place and outer size, and stays
-        there: True; False where the watcher's time ran out first (then the quiz is ended)."""
-        wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
-        if wait_for(lambda: "mended" if quiz.client_geometry() == wanted
-                    else "late" if self.watcher_gave_up(quiz) else None,
-                    timeout=20, what=lambda: f"the client at {wanted}: {quiz.placement()}") == "late":
-            quiz.proc.kill()
-            quiz.wait()
+    def mended(client, wanted, log_path):
+        """Waits until client() is `wanted`, and stays so: True; False where the watcher's time
+        ran out first, which its log (log_path) says: on a loaded machine it can before the
+        window manager has done what the test has it do, and the try proves nothing."""
+        def gave_up():
+            with open(log_path, errors="replace") as log:
+                return "gave up" in log.read()
+        if wait_for(lambda: "mended" if client() == wanted else "late" if gave_up() else None,
+                    timeout=20, what=lambda: f"the client at {wanted}: {client()}") == "late":
             return False
-        wait_steady(quiz.client_geometry, accept=lambda client: client == wanted,
-                    what=lambda: f"the client at {wanted}")
+        wait_steady(client, accept=lambda found: found == wanted, what=lambda: f"the client at {wanted}")
         return True
+
+    def placed_in_the_frame(self, quiz, at=DESIGN_FRAME[:2]):
+        """Whether the client comes to stand in FRAME whose outside is at `at` (by default the
+        designed place), at the designed outer size (mended); where not, the quiz is ended."""
+        wanted = (at[0] + LEFT, at[1] + TOP) + WANTED_SIZE
+        if self.mended(quiz.client_geometry, wanted, quiz.log_path):
+            return True
+        quiz.proc.kill()
+        quiz.wait()
+        return False
 
     def test_size_given_back_after_mapping_is_corrected(self):
         x, wm = self.session(frame=FRAME, size_after_map=(300, 200))
@@ -124,18 +126,10 @@ class FrameMending(unittest.TestCase):
             x.xdotool("windowmove", quiz.window, *map(str, moved_to))
             wait_for(lambda: quiz.client_geometry()[:2] == moved_to, what=lambda: f"the move: {quiz.placement()}")
             wm.set_frame(quiz.window, FRAME)
-            # The frame is taken in once the client has the size it needs.
-            if wait_for(lambda: "mended" if quiz.client_geometry()[2:] != DESIGN_FRAME[2:]
-                        else "late" if self.watcher_gave_up(quiz) else None,
-                        timeout=20, what=lambda: f"the client resized for the frame: {quiz.placement()}") == "late":
-                quiz.proc.kill()
-                quiz.wait()
-                continue
-            # Where the user put it, the frame around it, at the size the frame needs.
-            wanted = moved_to + WANTED_SIZE
-            wait_steady(quiz.client_geometry, accept=lambda client: client == wanted, timeout=20,
-                        what=lambda: f"the client at {wanted}")
-            return
+            # Where the user put it, the frame around it (the window manager does not move the
+            # client: its frame is only told), at the size the frame needs.
+            if self.placed_in_the_frame(quiz, at=(moved_to[0] - LEFT, moved_to[1] - TOP)):
+                return
         self.fail(f"the frame watcher gave up before the window manager told the frame, {ATTEMPTS} times")
 
     def test_a_recreated_window_is_followed(self):
@@ -158,21 +152,10 @@ class FrameMending(unittest.TestCase):
             wait_for(lambda: second in wm.managed, timeout=30, what="the new window mapped")
             wm.set_frame(hex(second), FRAME)
             wanted = (DESIGN_FRAME[0] + LEFT, DESIGN_FRAME[1] + TOP) + WANTED_SIZE
-
-            def client():
-                out = x.run("xwininfo", "-id", hex(second))
-                return tuple(int(re.search(rf"{name}:\s+(-?\d+)", out).group(1))
-                             for name in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-            def gave_up():
-                with open(log_path, errors="replace") as f:
-                    return "gave up" in f.read()
-            if wait_for(lambda: "mended" if client() == wanted else "late" if gave_up() else None,
-                        timeout=20, what=lambda: f"the new window's client at {wanted}: {client()}") == "late":
+            if not self.mended(lambda: x.client_geometry(hex(second)), wanted, log_path):
                 program.kill()
                 program.wait()
                 continue
-            wait_steady(client, accept=lambda c: c == wanted, what=lambda: f"the new window's client at {wanted}")
             program.stdin.close()
             self.assertEqual(program.wait(10), 0)
             return

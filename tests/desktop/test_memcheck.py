@@ -4,7 +4,6 @@ No invalid reads or writes, no use of uninitialised values and no definitely los
 tests/valgrind.supp lists the few reports of outside libraries that are not the program's.
 """
 import os
-import re
 import subprocess
 import sys
 import unittest
@@ -34,9 +33,7 @@ class Memcheck(unittest.TestCase):
 
             wid = wait_for(window, timeout=180, interval=0.5, what="the window under valgrind")
             wait_for(lambda: "IsViewable" in x.run("xwininfo", "-id", wid), timeout=60, what="mapping")
-            geometry = x.run("xwininfo", "-id", wid)
-            cx = int(re.search(r"Absolute upper-left X:\s+(\d+)", geometry).group(1))
-            cy = int(re.search(r"Absolute upper-left Y:\s+(\d+)", geometry).group(1))
+            cx, cy, _, _ = x.client_geometry(wid)
             # Choose an option of question 1 and press "Проверить" three times.
             x.xdotool("mousemove", str(cx + 210), str(cy + 105), "click", "1", "sleep", "0.5",
                       "mousemove", str(cx + 356), str(cy + 692), "click", "1", "sleep", "0.5",

@@ -128,6 +128,17 @@ class XSession(Managed):
         return subprocess.run(list(args), env=self.env(), check=check, capture_output=True,
                               text=True, timeout=30).stdout
 
+    def window_info(self, window, *flags):
+        """What xwininfo says of a window (an id), by its names: "Map State", "Width" and so on."""
+        out = self.run("xwininfo", "-id", str(window), *flags)
+        return dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.+)$", out, re.M))
+
+    def client_geometry(self, window):
+        """A window's (x, y, width, height), its place on the screen, as the X server has it."""
+        i = self.window_info(window)
+        return (int(i["Absolute upper-left X"]), int(i["Absolute upper-left Y"]),
+                int(i["Width"]), int(i["Height"]))
+
     def xprop_root(self, prop):
         return self.run("xprop", "-root", prop, check=False)
 
@@ -236,9 +247,7 @@ class Quiz:
         return self.session.run("xprop", "-id", self.window, prop)
 
     def info(self, *flags):
-        out = self.session.run("xwininfo", "-id", self.window, *flags)
-        values = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.+)$", out, re.M))
-        return values
+        return self.session.window_info(self.window, *flags)
 
     def mapped(self):
         try:
@@ -255,9 +264,7 @@ class Quiz:
         return len(raw) == 3 and sum(raw) > 0
 
     def client_geometry(self):
-        i = self.info()
-        return (int(i["Absolute upper-left X"]), int(i["Absolute upper-left Y"]),
-                int(i["Width"]), int(i["Height"]))
+        return self.session.client_geometry(self.window)
 
     def frame_geometry(self):
         x, y, w, h = self.client_geometry()

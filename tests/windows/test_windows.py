@@ -6,7 +6,6 @@ WINEPREFIX names a Wine prefix to copy for each test; each test's is thrown away
 The quiz's fonts are Windows' Arial; Wine has none, so the prefix's Arial is Liberation Sans,
 the Linux window's face."""
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -87,12 +86,6 @@ class WineSession(XSession):
             return found[0] if found else None
         return wait_for(find, timeout=60, what="the quiz window")
 
-    def geometry(self, window):
-        out = self.run("xwininfo", "-id", window)
-        values = dict(re.findall(r"^\s*([A-Za-z -]+):\s+(.+)$", out, re.M))
-        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
-                int(values["Width"]), int(values["Height"]))
-
     def rects(self):
         """The quiz window's rectangle and its client's as Windows has them: (x, y, w, h) each."""
         done = self.wine(WINDOW_RECTS, TITLE)
@@ -118,13 +111,13 @@ class WindowsProgram(unittest.TestCase):
         window = self.x.quiz_window(proc)
         # Placed and painted: the frame Wine draws (its title bar's colour) and the designed
         # rectangle, held.
-        wait_steady(lambda: self.x.geometry(window), lambda g: g == DESIGN_FRAME,
+        wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME,
                     what=lambda: f"the window at {DESIGN_FRAME}")
         return proc, window
 
     def frame(self, window):
         """Wine's frame: its borders and title bar, the client's offset in the window."""
-        x, y, w, h = self.x.geometry(window)
+        x, y, w, h = self.x.client_geometry(window)
         return x, y
 
     def client_point(self, window, point):
@@ -266,7 +259,7 @@ class WindowsProgram(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         self.x.procs.append(starter)
         window = self.x.quiz_window()
-        wait_steady(lambda: self.x.geometry(window), lambda g: g == DESIGN_FRAME, what="the installed quiz")
+        wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME, what="the installed quiz")
         self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
         wait_for(lambda: not self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(),
                  timeout=30, what="the installed quiz to end")
