@@ -16,7 +16,11 @@
 #   build-cross/      the package cross-built for arm64 and s390x (big-endian), its build-time
 #                     tests run under qemu-user, its window there compared pixel for pixel with
 #                     this machine's (scripts/cross-build.sh; armhf, i386 and riscv64 are left
-#                     to that script, and the arm64 autopkgtest to emulated-autopkgtest.sh).
+#                     to that script, and the arm64 autopkgtest to emulated-autopkgtest.sh);
+#   build-windows/    the program for 64-bit Windows, built with MinGW and a Qt for Windows made
+#                     from Debian's own source (scripts/windows-build.sh, which keeps that Qt:
+#                     about half an hour the first time), its build-time tests, its window, the
+#                     zip and the installer tried under Wine (tests/windows/test_windows.py).
 # The roots are made, where they are missing, while the suites here run (they download; the
 # suites compute), and kept for the next run.
 # QUIZ_QUICK=1 runs only the normal build here; QUIZ_BUILD_DIR names another folder than
@@ -28,6 +32,7 @@ scripts/install-deps.sh --tests
 jobs=$(nproc)
 build=${QUIZ_BUILD_DIR:-build}
 quick=${QUIZ_QUICK:-0}
+[[ $quick == 1 ]] || scripts/install-deps.sh --windows
 . /etc/os-release
 
 releases=("$VERSION_CODENAME")
@@ -254,6 +259,14 @@ buildd_judged() {
 }
 step "lintian and the compiler's warnings, the buildd build" buildd_judged
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
+# The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
+# QA: built, then tried under Wine on an X server of its own.
+windows_build() {
+    scripts/windows-build.sh build-windows/dist &&
+        suite build-windows env WINEPREFIX="$PWD/build-windows/wine" python3 tests/windows/test_windows.py \
+            build-windows/dist
+}
+start_job windows "$build/windows.log" windows_build
 step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
     QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
 skip_logs+=(build-sid/skips.log)
@@ -261,6 +274,8 @@ step "Debian's QA, sid" wait_for "QA on sid"
 tail -20 "$build/qa-sid.log"
 step "Debian's QA, trixie" wait_for "QA on trixie"
 tail -20 "$build/qa-trixie.log"
+step "the Windows program" wait_for windows
+grep -E '^Ran [0-9]+ tests|^(OK|FAILED)' "$build/windows.log" || true
 step "the cross builds" wait_for "cross builds"
 tail -4 "$build/cross.log"
 
@@ -268,7 +283,7 @@ tail -4 "$build/cross.log"
 # drawing software did not draw docs/screenshot.png (the picture says which), the comparison
 # of two package builds on the releases other than this machine's; under CI every other skip
 # is a check that did not run, and fails the run.
-skipped=$(cat "${skip_logs[@]}" 2>/dev/null || true)
+skipped=$(cat "${skip_logs[@]}" build-windows/skips.log 2>/dev/null || true)
 if [[ -n $skipped ]]; then
     echo "Skipped:"
     printf '%s\n' "$skipped"
