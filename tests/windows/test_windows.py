@@ -29,15 +29,21 @@ CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
 
 class WineSession(XSession):
     """An X server with no window manager, and a Wine prefix of its own in which Wine draws
-    each window's frame (Decorated=N) and Arial is Liberation Sans."""
+    each window's frame (Decorated=N) and Arial is Liberation Sans. A work area (x, y, width,
+    height) smaller than the screen is told as a desktop's taskbar tells it, in the root's
+    _NET_WORKAREA, which Wine takes for Windows' own work area."""
 
-    def __init__(self, size=(1280, 1024), dpi=96):
+    def __init__(self, size=(1280, 1024), dpi=96, work_area=None):
         super().__init__(window_manager=False, size=size)
         self.prefix = os.path.join(self.tmp, "wine")
         self.logpixels = dpi
+        self.work_area = work_area
 
     def start(self):
         super().start()
+        if self.work_area:
+            self.run("xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                     ", ".join(map(str, self.work_area)))
         # A copy of the prefix in hard links, but for its registry files, which Wine rewrites
         # in place: the 700 MB of Windows' own DLLs are only read.
         subprocess.run(["cp", "-al", TEMPLATE_PREFIX, self.prefix], check=True)
@@ -140,43 +146,48 @@ class WindowsProgram(unittest.TestCase):
         self.assertIsNone(proc.poll())
 
     @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
-    def test_the_layout_follows_display_scaling_and_stays_on_the_screen(self):
+    def test_the_layout_follows_display_scaling_and_stays_in_the_work_area(self):
         # Windows' display scaling grows the controls with the text, as a denser screen does
         # on Linux, at the designed place where the screen has room for them; a budget
         # laptop's 1366x768 screen keeps the whole window, moved up, and at 125 % cuts it to
         # the screen's height. The client is the picture's 713 by 721 scaled as the text is:
         # 16 pixels high at 120 dpi, 20 at 144, against the designed 13: the client sizes the
-        # Linux program has at those densities. Wine has no taskbar here: the work area is
-        # the whole screen.
-        cases = [  # dpi, screen, the window's rectangle (None: at its place, as big as it needs), client size
-            (120, (1920, 1080), None, (878, 887)),
-            (144, (2560, 1440), None, (1097, 1109)),
-            (96, (1366, 768), (274, 12, 723, 756), None),
-            (120, (1366, 768), None, (878, None)),
+        # Linux program has at those densities. The work area is the whole screen where no
+        # taskbar is told (Wine shows none of its own here); above a taskbar 40 pixels high the
+        # window stands in what is left, as high as that, and scrolls.
+        taskbar = (0, 0, 1366, 728)
+        cases = [  # dpi, screen, work area (None: the screen), the window's rectangle (None: at its
+            # place, as big as it needs), client size (its height None: cut to the work area's)
+            (120, (1920, 1080), None, None, (878, 887)),
+            (144, (2560, 1440), None, None, (1097, 1109)),
+            (96, (1366, 768), None, (274, 12, 723, 756), None),
+            (120, (1366, 768), None, None, (878, None)),
+            (96, (1366, 768), taskbar, (274, 0, 723, 728), None),
         ]
-        for dpi, screen, window_rect, client_size in cases:
-            with self.subTest(dpi=dpi, screen=screen):
-                x = WineSession(size=screen, dpi=dpi)
+        for dpi, screen, work_area, window_rect, client_size in cases:
+            with self.subTest(dpi=dpi, screen=screen, work_area=work_area):
+                x = WineSession(size=screen, dpi=dpi, work_area=work_area)
                 x.start()
                 try:
                     proc = x.start_quiz(self.exe)
                     x.quiz_window(proc)
+                    _, _, work_width, work_height = work_area or (0, 0) + screen
 
                     def right(rects):
                         if rects is None:
                             return False
                         outer, client = rects
-                        on_screen = outer[0] + outer[2] <= screen[0] and outer[1] + outer[3] <= screen[1]
+                        in_work_area = outer[0] + outer[2] <= work_width and outer[1] + outer[3] <= work_height
                         if window_rect:
-                            return on_screen and outer == window_rect
+                            return in_work_area and outer == window_rect
                         width, height = client_size
-                        if height is None:  # cut to the screen's height
-                            return on_screen and client[2] == width and (outer[0], outer[1], outer[3]) == (
-                                DESIGN_FRAME[0], 0, screen[1])
-                        return on_screen and client[2:] == client_size and outer[:2] == DESIGN_FRAME[:2]
+                        if height is None:  # cut to the work area's height
+                            return in_work_area and client[2] == width and (outer[0], outer[1], outer[3]) == (
+                                DESIGN_FRAME[0], 0, work_height)
+                        return in_work_area and client[2:] == client_size and outer[:2] == DESIGN_FRAME[:2]
                     wait_steady(x.rects, accept=right, timeout=60,
-                                what=f"at {dpi} dpi on {screen}: the window {window_rect or 'at its place'}, "
-                                     f"a client of {client_size}")
+                                what=f"at {dpi} dpi on {screen}, work area {work_area}: the window "
+                                     f"{window_rect or 'at its place'}, a client of {client_size}")
                 finally:
                     x.close()
 
