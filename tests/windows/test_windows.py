@@ -21,7 +21,16 @@ TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
 # The build's helper that reads a window's rectangles as Windows has them (tests/windows/window_rects.c).
 WINDOW_RECTS = os.path.join(os.environ.get("QUIZ_WINDOWS_BUILD", os.path.join(os.path.dirname(
     os.path.abspath(__file__)), "..", "..", "build-windows")), "window_rects.exe")
-ASSET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "background.jpg")
+# The Linux window, with its frame, as the README shows it.
+LINUX_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshot.png")
+# The controls' rectangles in the client at 96 dpi (x, y, width, height), as the window's
+# design has them; the picture is the client's whole 713 by 721 below them.
+CONTROLS = {
+    "Label1": (264, 16, 190, 34), "Label2": (144, 48, 424, 29), "Label3": (8, 8, 119, 13),
+    "Button2": (600, 8, 107, 41), "RadioGroup1": (152, 80, 417, 105), "RadioGroup2": (152, 200, 417, 105),
+    "RadioGroup3": (152, 320, 417, 105), "RadioGroup4": (152, 440, 417, 105), "RadioGroup5": (152, 560, 417, 105),
+    "Button1": (304, 672, 105, 41), "memo1": (416, 672, 289, 41),
+}
 RESULT = "Ответил верно на {} из 5-и вопросов"
 CHECK_BUTTON = (356, 692)  # middle of "Проверить", in the client
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
@@ -192,27 +201,49 @@ class WindowsProgram(unittest.TestCase):
                     x.close()
 
     @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
-    def test_uncovered_picture_is_the_jpegs_own_pixels(self):
-        # libjpeg-turbo for Windows, built from the same source as Debian's, decodes the picture
-        # to the very pixels Pillow gets from Debian's: where no control covers it (left of the
-        # groups and below the credit line, and right of them below «Закрыть»), the client
-        # shows them unchanged.
+    def test_the_client_is_the_linux_windows_but_for_the_controls_own_drawing(self):
+        # The Linux window as the README shows it (docs/screenshot.png: Liberation Sans, Qt's
+        # Fusion style). Outside the controls' rectangles, where the picture shows, every pixel
+        # is the Linux window's: the controls stand at their places and nothing of them strays
+        # out, and libjpeg-turbo for Windows, built from Debian's source, decodes the picture
+        # as Debian's does. Inside them Windows' own style draws the buttons and the question
+        # groups (their face another grey), and Windows' text rendering the letters: those
+        # pixels may differ; each text's background is the same colour.
         from PIL import Image
-        reference = Image.open(ASSET)
-        reference.draft(None, None)  # full size, no reduced-size decoding
-        reference = reference.convert("RGB")
+        linux = Image.open(LINUX_WINDOW).convert("RGB")
         self.shown()
         _, (cx, cy, _, _) = wait_steady(self.x.rects, accept=lambda r: r is not None, what="the window's rectangles")
-        for left, top, right, bottom in ((0, 80, 144, 665), (575, 55, 713, 665)):
-            with self.subTest(region=(left, top, right, bottom)):
-                def mismatches():
-                    shot = self.x.screenshot()
-                    found = [(x, y) for y in range(top, bottom) for x in range(left, right)
-                             if shot.pixel(cx + x, cy + y) != reference.getpixel((x, y))]
-                    return len(found), found[:5]
-                # The first paint may still be on its way: the picture is the state awaited.
-                wait_steady(mismatches, accept=lambda found: found[0] == 0, timeout=30,
-                            what="the picture's own pixels in the client (pixels that differ, the first)")
+
+        def client():
+            shot = self.x.screenshot()
+            return Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop((cx, cy, cx + 713, cy + 721))
+
+        def covered(x, y):
+            return any(left <= x < left + w and top <= y < top + h for left, top, w, h in CONTROLS.values())
+        outside = [(x, y) for y in range(721) for x in range(713) if not covered(x, y)]
+        # Where the Linux window's client stands in its picture, inside openbox's frame: where
+        # the uncovered picture left of the groups lines up with this one's.
+        windows = wait_steady(client, accept=lambda image: True, what="the client painted")
+        probes = outside[::997]
+        at = next(((dx, dy) for dy in range(60) for dx in range(10)
+                   if all(linux.getpixel((x + dx, y + dy)) == windows.getpixel((x, y)) for x, y in probes)), None)
+        self.assertIsNotNone(at, "the Linux window's client is not found in its picture")
+        linux = linux.crop((at[0], at[1], at[0] + 713, at[1] + 721))
+
+        def strays():
+            image = client()
+            found = [(x, y) for x, y in outside if image.getpixel((x, y)) != linux.getpixel((x, y))]
+            return len(found), found[:5]
+        # The first paint may still be on its way: the same pixels are the state awaited.
+        wait_steady(strays, accept=lambda found: found[0] == 0, timeout=30,
+                    what="the Linux window's pixels outside the controls (pixels that differ, the first)")
+        image = client()
+        for name in ("Label1", "Label2", "Label3", "memo1"):
+            with self.subTest(text=name):
+                left, top, w, h = CONTROLS[name]
+                box = (left, top, left + w, top + h)
+                background = [max(part.getcolors(w * h))[1] for part in (image.crop(box), linux.crop(box))]
+                self.assertEqual(background[0], background[1], f"{name}'s background, Windows and Linux")
 
     def test_a_check_by_keyboard_then_by_mouse(self):
         proc, window = self.shown()
