@@ -23,9 +23,14 @@ chosen when it is made:
   of a window manager that grants nothing (and all a client of fluxbox sees of a request it
   grants: Qt drops the real ConfigureNotify that fluxbox's synthetic one follows). Later
   requests are granted.
+- `answer_late_once`: True has it answer the first request to move or resize each window it
+  has mapped twice, as a busy window manager may: at once with a synthetic ConfigureNotify of
+  the unchanged geometry, and a second later by granting it. What the window asks in between
+  is granted after that.
 
 Every configure request it is sent is kept in `requests`, as (window id, what was asked), each
-one turned down in `turned_down` likewise, and each window's size at its creation in `created`.
+one turned down in `turned_down` likewise and each answered late in `answered_late`, and each
+window's size at its creation in `created`.
 
 It counts as started once it has managed a probe window: mapped it on request and set its
 WM_STATE. Everything the test asks of it (`set_frame`) is done on its own thread.
@@ -34,6 +39,7 @@ import os
 import queue
 import select
 import threading
+import time
 
 from Xlib import X, Xatom, display, error
 from Xlib.protocol import event as xevent
@@ -46,15 +52,17 @@ NORMAL_STATE = 1
 
 class FakeWindowManager(Managed):
     def __init__(self, display_name, frame=None, size_after_map=None, map_windows=True, stale_configure=False,
-                 refuse_resize_once=False):
+                 refuse_resize_once=False, answer_late_once=False):
         self.display_name = display_name
         self.frame = frame
         self.size_after_map = size_after_map
         self.map_windows = map_windows
         self.stale_configure = stale_configure
         self.refuse_resize_once = refuse_resize_once
+        self.answer_late_once = answer_late_once
+        self.answered_late = []  # (window id, {field: value}) of each request answered late
         self.turned_down = []  # (window id, {field: value}) of each request turned down
-        self._mapped_unrefused = set()  # mapped, no resize turned down since (an id comes back)
+        self._first_unanswered = set()  # mapped, its first request not yet turned down or answered late
         self.created = {}  # each top-level window's size when it was created
         self.requests = []  # (window id, {field: value}) of each configure request, in order
         self.managed = []  # the windows it has mapped on request, in order
@@ -189,12 +197,21 @@ class FakeWindowManager(Managed):
         window = self._display.create_resource_object("window", window_id)
         window.change_property(self._atoms["_NET_FRAME_EXTENTS"], Xatom.CARDINAL, 32, list(extents))
 
+    def _tell_unchanged(self, window):
+        """A synthetic ConfigureNotify of the window's geometry as it is (ICCCM's answer to a
+        request that changes nothing)."""
+        now = window.get_geometry()
+        window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
+                                                 x=now.x, y=now.y, width=now.width, height=now.height,
+                                                 border_width=0, override=0),
+                          event_mask=X.StructureNotifyMask)
+
     def _handle(self, event):
         if event.type == X.CreateNotify:
             self.created[event.window.id] = (event.width, event.height)
         elif event.type == X.DestroyNotify:  # its id may come back, for another client's window
             self.created.pop(event.window.id, None)
-            self._mapped_unrefused.discard(event.window.id)
+            self._first_unanswered.discard(event.window.id)
         elif event.type == X.MapRequest:
             window = event.window
             if self._probed and not self.map_windows:
@@ -215,7 +232,7 @@ class FakeWindowManager(Managed):
                 width, height = self.size_after_map
                 window.configure(width=width, height=height)
             self.managed.append(window.id)
-            self._mapped_unrefused.add(window.id)
+            self._first_unanswered.add(window.id)
         elif event.type == X.ConfigureRequest:
             fields = {"x": X.CWX, "y": X.CWY, "width": X.CWWidth, "height": X.CWHeight,
                       "border_width": X.CWBorderWidth}
@@ -226,19 +243,21 @@ class FakeWindowManager(Managed):
                     granted["sibling"] = event.sibling
             self.requests.append((event.window.id, granted))
             window = event.window
-            if self.refuse_resize_once and window.id in self._mapped_unrefused and \
-                    ("width" in granted or "height" in granted):
-                self._mapped_unrefused.discard(window.id)
-                self.turned_down.append((window.id, granted))
+            first = window.id in self._first_unanswered and any(
+                field in granted for field in ("x", "y", "width", "height"))
+            if first and (self.refuse_resize_once and ("width" in granted or "height" in granted)
+                          or self.answer_late_once):
+                self._first_unanswered.discard(window.id)
                 try:
-                    now = window.get_geometry()
+                    self._tell_unchanged(window)
                 except (error.BadWindow, error.BadDrawable):  # gone in the meantime
                     return
-                window.send_event(xevent.ConfigureNotify(window=window, event=window, above_sibling=X.NONE,
-                                                         x=now.x, y=now.y, width=now.width, height=now.height,
-                                                         border_width=0, override=0),
-                                  event_mask=X.StructureNotifyMask)
-                return
+                if self.refuse_resize_once:
+                    self.turned_down.append((window.id, granted))
+                    return
+                self.answered_late.append((window.id, granted))
+                self._display.flush()
+                time.sleep(1)  # busy: what the window asks meanwhile waits in the queue
             if granted:
                 event.window.configure(**granted)
         elif event.type == X.ClientMessage and event.client_type == self._atoms["_NET_REQUEST_FRAME_EXTENTS"]:

@@ -86,6 +86,21 @@ class FrameMending(unittest.TestCase):
                 return
         self.fail(f"the frame watcher gave up before the window manager resized the window, {ATTEMPTS} times")
 
+    def test_a_late_answer_does_not_put_the_window_back(self):
+        # A busy window manager answers the request to move the window into its frame first
+        # with the geometry unchanged, then grants it a second later. The size asked again in
+        # between is asked where the window was to go, not where the server still has it: the
+        # late grant is not undone.
+        x, wm = self.session(frame=None, answer_late_once=True)
+        for _ in range(ATTEMPTS):
+            answered = len(wm.answered_late)
+            quiz = self.start(x)
+            wm.set_frame(quiz.window, FRAME)  # told after mapping: the client moves and shrinks
+            if self.placed_in_the_frame(quiz):
+                self.assertIn(int(quiz.window, 0), [w for w, _ in wm.answered_late[answered:]])
+                return
+        self.fail(f"the frame watcher gave up before the window manager answered, {ATTEMPTS} times")
+
     def test_a_stale_size_told_with_the_frame_is_not_sent_back(self):
         # At 120 dpi the window is created at its designed size and grows for its controls
         # before it is shown. A window manager that tells it the size it was created at and

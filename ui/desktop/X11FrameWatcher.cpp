@@ -121,11 +121,19 @@ void X11FrameWatcher::check()
     case FrameCheck::GiveUp:
         finish();
         return;
-    case FrameCheck::Correct:
+    case FrameCheck::Correct: {
         ++m_corrections;
-        // The size again, where the client now stands.
-        ask(QRect(client.rect.topLeft() - QPoint(m_frame.left(), m_frame.top()), m_outer.size()), client.rect, &m_x11);
+        // The size again, where the window was asked to stand; where the client now stands
+        // if the user has moved it there: seen at its place before, it is neither there nor
+        // where it stood when the last rectangle was asked for. That the server still has the
+        // old place is no move: a window manager may answer late, after another change of the
+        // window has been told (a rectangle it gives of its own, a request it turned down).
+        const QPoint at = client.rect.topLeft();
+        const bool moved = m_seenPlaced && at != placedClient() && at != m_askedFrom;
+        const QPoint outerAt = moved ? at - QPoint(m_frame.left(), m_frame.top()) : m_outer.topLeft();
+        ask(QRect(outerAt, m_outer.size()), client.rect, &m_x11);
         return;
+    }
     }
 }
 
@@ -149,6 +157,8 @@ void X11FrameWatcher::ask(const QRect &outer, std::optional<QRect> clientNow, co
 {
     // An answer is awaited only where the request changes what the server has: one that
     // changes nothing may go unanswered.
+    if (clientNow)
+        m_askedFrom = clientNow->topLeft();
     if (clientNow && *clientNow != clientRectFor(outer, m_frame))
         m_askedAfter = m_x11.mark();
     qCDebug(lcFrame) << "asked for" << outer << "client now" << clientNow.value_or(QRect()) << "answer awaited after"
@@ -167,6 +177,7 @@ void X11FrameWatcher::followWindow()
         m_frameKnown = false;
         m_seenPlaced = false;
         m_askedAfter.reset();
+        m_askedFrom.reset();
         // Its own time from its own mapping.
         m_seenMapped = false;
         m_limit->start(MapWithinMs);

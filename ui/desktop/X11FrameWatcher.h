@@ -60,6 +60,7 @@ private:
     // While a rectangle asked for awaits its ConfigureNotify: X11Frame::mark() from just
     // before it was asked.
     std::optional<quint32> m_askedAfter;
+    std::optional<QPoint> m_askedFrom; // where the client stood when a rectangle was last asked for
     int m_corrections = 0;
     bool m_done = false;
     QTimer *m_limit = nullptr;
