@@ -79,11 +79,12 @@ key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
 prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
 # dpkg-source checks each file against the .dsc, which apt checked against the signed index.
 unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
-# Configures SOURCE for Windows, builds it and installs it into PREFIX.new, logged in
-# work/NAME.log (its end shown where it fails).
+# Configures SOURCE for Windows, builds it and installs it into PREFIX.new, logged in the
+# cache's logs/NAME.log, kept (its end shown where it fails).
 build_for_windows() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
-    local name=$1 source=$2 prefix=$3 log=$work/$1.log
+    local name=$1 source=$2 prefix=$3 log=$cache/logs/$1.log
     shift 3
+    mkdir -p "$cache/logs"
     if ! cmake -G Ninja -S "$source" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_INSTALL_PREFIX="$prefix.new" "$@" >"$log" 2>&1 ||
         ! ninja -C "$work/$name-build" -j "$jobs" install >>"$log" 2>&1; then

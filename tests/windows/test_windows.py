@@ -21,6 +21,7 @@ TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
 # The build's helper that reads a window's rectangles as Windows has them (tests/windows/window_rects.c).
 WINDOW_RECTS = os.path.join(os.environ.get("QUIZ_WINDOWS_BUILD", os.path.join(os.path.dirname(
     os.path.abspath(__file__)), "..", "..", "build-windows")), "window_rects.exe")
+ASSET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "background.jpg")
 # The Linux window, with its frame, as the README shows it.
 LINUX_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshot.png")
 # The controls' rectangles in the client at 96 dpi (x, y, width, height), as the window's
@@ -51,7 +52,7 @@ class WineSession(XSession):
     def start(self):
         super().start()
         if self.work_area:
-            self.run("xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+            self.run("xprop", "-root", "-f", "_NET_WORKAREA", "32cccc", "-set", "_NET_WORKAREA",
                      ", ".join(map(str, self.work_area)))
         # A copy of the prefix in hard links, but for its registry files, which Wine rewrites
         # in place: the 700 MB of Windows' own DLLs are only read.
@@ -180,19 +181,20 @@ class WindowsProgram(unittest.TestCase):
                 try:
                     proc = x.start_quiz(self.exe)
                     x.quiz_window(proc)
-                    _, _, work_width, work_height = work_area or (0, 0) + screen
+                    work_x, work_y, work_width, work_height = work_area or (0, 0) + screen
 
                     def right(rects):
                         if rects is None:
                             return False
                         outer, client = rects
-                        in_work_area = outer[0] + outer[2] <= work_width and outer[1] + outer[3] <= work_height
+                        in_work_area = outer[0] >= work_x and outer[1] >= work_y and \
+                            outer[0] + outer[2] <= work_x + work_width and outer[1] + outer[3] <= work_y + work_height
                         if window_rect:
                             return in_work_area and outer == window_rect
                         width, height = client_size
                         if height is None:  # cut to the work area's height
                             return in_work_area and client[2] == width and (outer[0], outer[1], outer[3]) == (
-                                DESIGN_FRAME[0], 0, work_height)
+                                DESIGN_FRAME[0], work_y, work_height)
                         return in_work_area and client[2:] == client_size and outer[:2] == DESIGN_FRAME[:2]
                     wait_steady(x.rects, accept=right, timeout=60,
                                 what=f"at {dpi} dpi on {screen}, work area {work_area}: the window "
@@ -204,46 +206,64 @@ class WindowsProgram(unittest.TestCase):
     def test_the_client_is_the_linux_windows_but_for_the_controls_own_drawing(self):
         # The Linux window as the README shows it (docs/screenshot.png: Liberation Sans, Qt's
         # Fusion style). Outside the controls' rectangles, where the picture shows, every pixel
-        # is the Linux window's: the controls stand at their places and nothing of them strays
-        # out, and libjpeg-turbo for Windows, built from Debian's source, decodes the picture
-        # as Debian's does. Inside them Windows' own style draws the buttons and the question
-        # groups (their face another grey), and Windows' text rendering the letters: those
-        # pixels may differ; each text's background is the same colour.
-        from PIL import Image
-        linux = Image.open(LINUX_WINDOW).convert("RGB")
+        # is the Linux window's: nothing of a control strays out, and libjpeg-turbo for
+        # Windows, built from Debian's source, decodes the picture as Debian's does. Inside
+        # them Windows' own style draws the buttons and the question groups (their face
+        # another grey), and Windows' text rendering the letters: those pixels may differ. But
+        # each control is drawn there (most of its rectangle is not the picture; the subtitle,
+        # text on the picture itself, aside), and each text's background is the Linux one's.
+        from PIL import Image, ImageChops, ImageDraw
+        picture = Image.open(ASSET)
+        picture.draft(None, None)  # full size, no reduced-size decoding
+        picture = picture.convert("RGB")
+        size = (713, 721)  # the client's part the picture fills, the JPEG's top left
+        picture = picture.crop((0, 0) + size)
+        mask = Image.new("L", size, 255)  # where no control covers the picture
+        for left, top, w, h in CONTROLS.values():
+            ImageDraw.Draw(mask).rectangle((left, top, left + w - 1, top + h - 1), fill=0)
+        black = Image.new("RGB", size)
+
+        def uncovered(image):
+            return Image.composite(image, black, mask).tobytes()
+
+        def unlike(a, b):
+            """How many pixels of two images differ."""
+            r, g, b_ = ImageChops.difference(a, b).split()
+            return a.width * a.height - ImageChops.lighter(ImageChops.lighter(r, g), b_).histogram()[0]
+
+        # Where the Linux window's client stands inside openbox's frame: where the picture
+        # left of the question groups is the JPEG's.
+        window = Image.open(LINUX_WINDOW).convert("RGB")
+        strip = (0, 80, 144, 665)
+        want = picture.crop(strip).tobytes()
+        at = next(((dx, dy) for dy in range(window.height - size[1] + 1) for dx in range(window.width - size[0] + 1)
+                   if window.crop((dx + strip[0], dy + strip[1], dx + strip[2], dy + strip[3])).tobytes() == want),
+                  None)
+        self.assertIsNotNone(at, "the Linux window's client is not found in docs/screenshot.png")
+        linux = window.crop((at[0], at[1], at[0] + size[0], at[1] + size[1]))
+
         self.shown()
         _, (cx, cy, _, _) = wait_steady(self.x.rects, accept=lambda r: r is not None, what="the window's rectangles")
 
-        def client():
+        def state():
             shot = self.x.screenshot()
-            return Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop((cx, cy, cx + 713, cy + 721))
-
-        def covered(x, y):
-            return any(left <= x < left + w and top <= y < top + h for left, top, w, h in CONTROLS.values())
-        outside = [(x, y) for y in range(721) for x in range(713) if not covered(x, y)]
-        # Where the Linux window's client stands in its picture, inside openbox's frame: where
-        # the uncovered picture left of the groups lines up with this one's.
-        windows = wait_steady(client, accept=lambda image: True, what="the client painted")
-        probes = outside[::997]
-        at = next(((dx, dy) for dy in range(60) for dx in range(10)
-                   if all(linux.getpixel((x + dx, y + dy)) == windows.getpixel((x, y)) for x, y in probes)), None)
-        self.assertIsNotNone(at, "the Linux window's client is not found in its picture")
-        linux = linux.crop((at[0], at[1], at[0] + 713, at[1] + 721))
-
-        def strays():
-            image = client()
-            found = [(x, y) for x, y in outside if image.getpixel((x, y)) != linux.getpixel((x, y))]
-            return len(found), found[:5]
-        # The first paint may still be on its way: the same pixels are the state awaited.
-        wait_steady(strays, accept=lambda found: found[0] == 0, timeout=30,
-                    what="the Linux window's pixels outside the controls (pixels that differ, the first)")
-        image = client()
-        for name in ("Label1", "Label2", "Label3", "memo1"):
-            with self.subTest(text=name):
-                left, top, w, h = CONTROLS[name]
+            image = Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop(
+                (cx, cy, cx + size[0], cy + size[1]))
+            strays = uncovered(image) != uncovered(linux)
+            undrawn, backgrounds = [], []
+            for name, (left, top, w, h) in CONTROLS.items():
                 box = (left, top, left + w, top + h)
-                background = [max(part.getcolors(w * h))[1] for part in (image.crop(box), linux.crop(box))]
-                self.assertEqual(background[0], background[1], f"{name}'s background, Windows and Linux")
+                if name != "Label2" and unlike(image.crop(box), picture.crop(box)) < w * h // 2:
+                    undrawn.append(name)
+                if name.startswith(("Label", "memo")):
+                    colours = [max(part.crop(box).getcolors(w * h))[1] for part in (image, linux)]
+                    if colours[0] != colours[1]:
+                        backgrounds.append((name, *colours))
+            return strays, undrawn, backgrounds
+        # The first paint may still be on its way: the state awaited is the whole client drawn.
+        wait_steady(state, accept=lambda found: found == (False, [], []), timeout=30,
+                    what="the Linux window's pixels outside the controls, each control drawn, the texts' "
+                         "backgrounds the Linux ones (any pixel astray, controls not drawn, backgrounds apart)")
 
     def test_a_check_by_keyboard_then_by_mouse(self):
         proc, window = self.shown()
