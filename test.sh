@@ -261,10 +261,10 @@ step "lintian and the compiler's warnings, the buildd build" buildd_judged
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
 # The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
 # QA: built (at a lower priority than the suite's desktops), then tried under Wine on an X
-# server of its own.
+# server of its own, with Debian's own Python, whose modules packages-test.txt installs.
 windows_build() {
     nice -n 10 scripts/windows-build.sh build-windows/dist &&
-        suite build-windows env WINEPREFIX="$PWD/build-windows/wine" python3 tests/windows/test_windows.py \
+        suite build-windows env WINEPREFIX="$PWD/build-windows/wine" /usr/bin/python3 tests/windows/test_windows.py \
             build-windows/dist
 }
 start_job windows "$build/windows.log" windows_build
