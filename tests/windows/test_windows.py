@@ -9,6 +9,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
@@ -62,13 +63,20 @@ class WineSession(XSession):
                 path = os.path.join(self.prefix, name)
                 os.unlink(path)
                 shutil.copy2(os.path.join(TEMPLATE_PREFIX, name), path)
-        self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Decorated", "/t", "REG_SZ", "/d", "N", "/f")
-        # Windows' display scaling: 100 % is 96 dpi, 125 % 120, 150 % 144.
-        self.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
-                  "/d", str(self.logpixels), "/f")
-        for face in ("Arial", "MS Sans Serif"):
-            self.wine("reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/t", "REG_SZ",
-                      "/d", "Liberation Sans", "/f")
+        # One server for the session, kept until close(): no wine command then meets a server
+        # that is on its way out, and the settings go in with one command.
+        subprocess.run(["wineserver", "-p"], env=self.env(), check=True, timeout=60)
+        settings = os.path.join(self.tmp, "settings.reg")
+        with open(settings, "w", encoding="ascii", newline="\r\n") as f:
+            f.write("REGEDIT4\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\n\"Decorated\"=\"N\"\n\n"
+                    # Windows' display scaling: 100 % is 96 dpi, 125 % 120, 150 % 144.
+                    f"[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:{self.logpixels:08x}\n\n"
+                    "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
+                    "\"Arial\"=\"Liberation Sans\"\n\"MS Sans Serif\"=\"Liberation Sans\"\n")
+        done = self.wine("regedit", "/S", self.windows_path(settings))
+        if done.returncode != 0:
+            raise RuntimeError(f"regedit did not take the session's settings: {done.stderr.decode(errors='replace')}")
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
@@ -80,7 +88,14 @@ class WineSession(XSession):
                            QT_QPA_PLATFORM=None, **extra)
 
     def wine(self, *args, timeout=120):
-        return subprocess.run(["wine", *args], env=self.env(), capture_output=True, timeout=timeout)
+        # The output goes to files, not pipes: the first wine command starts Wine's own
+        # services, which live on with the server and hold what they were given open, so a
+        # pipe would never be read to its end.
+        with tempfile.TemporaryFile(dir=self.tmp) as out, tempfile.TemporaryFile(dir=self.tmp) as err:
+            done = subprocess.run(["wine", *args], env=self.env(), stdout=out, stderr=err, timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            return subprocess.CompletedProcess(done.args, done.returncode, out.read(), err.read())
 
     def windows_path(self, path):
         return "Z:" + path.replace("/", "\\")
@@ -118,8 +133,8 @@ class WineSession(XSession):
 class WindowsProgram(unittest.TestCase):
     def setUp(self):
         self.x = WineSession()
-        self.x.start()
         self.addCleanup(self.x.close)
+        self.x.start()
         self.exe = os.path.join(OUT, "interfaces-quiz", "interfaces-quiz.exe")
 
     def shown(self, program=None):
@@ -177,8 +192,8 @@ class WindowsProgram(unittest.TestCase):
         for dpi, screen, work_area, window_rect, client_size in cases:
             with self.subTest(dpi=dpi, screen=screen, work_area=work_area):
                 x = WineSession(size=screen, dpi=dpi, work_area=work_area)
-                x.start()
                 try:
+                    x.start()
                     proc = x.start_quiz(self.exe)
                     x.quiz_window(proc)
                     work_x, work_y, work_width, work_height = work_area or (0, 0) + screen
