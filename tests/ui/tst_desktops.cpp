@@ -18,6 +18,8 @@ private slots:
     void frameCheck();
     void movedByUser_data();
     void movedByUser();
+    void correctionPlace_data();
+    void correctionPlace();
     void layoutScaleAt_data();
     void layoutScaleAt();
     void contrastRatio_data();
@@ -153,6 +155,34 @@ void TestDesktops::movedByUser()
     QFETCH(QMargins, after);
     QFETCH(bool, moved);
     QCOMPARE(::movedByUser(shown, client, QPoint(274, 127), before, after), moved);
+}
+
+void TestDesktops::correctionPlace_data()
+{
+    // The frame placed at 274,127 in openbox's frame, its client there at 275,154; where the
+    // client stands when the size is asked for again, and where it stood when last asked.
+    QTest::addColumn<bool>("shown"); // seen at its place
+    QTest::addColumn<QPoint>("client");
+    QTest::addColumn<std::optional<QPoint>>("askedFrom");
+    QTest::addColumn<QPoint>("outerAt");
+    const QPoint placed(274, 127);
+    QTest::newRow("at its place") << true << QPoint(275, 154) << std::optional(QPoint(275, 154)) << placed;
+    QTest::newRow("a late answer: still where it stood when asked")
+        << true << QPoint(275, 100) << std::optional(QPoint(275, 100)) << placed;
+    QTest::newRow("moved by the user since asked")
+        << true << QPoint(500, 300) << std::optional(QPoint(275, 154)) << QPoint(499, 273);
+    QTest::newRow("moved, nothing asked before") << true << QPoint(500, 300) << std::optional<QPoint>() << QPoint(499, 273);
+    QTest::newRow("never seen at its place: put elsewhere by the window manager")
+        << false << QPoint(500, 300) << std::optional(QPoint(275, 154)) << placed;
+}
+
+void TestDesktops::correctionPlace()
+{
+    QFETCH(bool, shown);
+    QFETCH(QPoint, client);
+    QFETCH(std::optional<QPoint>, askedFrom);
+    QFETCH(QPoint, outerAt);
+    QCOMPARE(::correctionPlace(shown, client, QPoint(274, 127), QMargins(1, 27, 1, 6), askedFrom), outerAt);
 }
 
 void TestDesktops::layoutScaleAt_data()

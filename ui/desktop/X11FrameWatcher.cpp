@@ -123,14 +123,9 @@ void X11FrameWatcher::check()
         return;
     case FrameCheck::Correct: {
         ++m_corrections;
-        // The size again, where the window was asked to stand; where the client now stands
-        // if the user has moved it there: seen at its place before, it is neither there nor
-        // where it stood when the last rectangle was asked for. That the server still has the
-        // old place is no move: a window manager may answer late, after another change of the
-        // window has been told (a rectangle it gives of its own, a request it turned down).
-        const QPoint at = client.rect.topLeft();
-        const bool moved = m_seenPlaced && at != placedClient() && at != m_askedFrom;
-        const QPoint outerAt = moved ? at - QPoint(m_frame.left(), m_frame.top()) : m_outer.topLeft();
+        // The size again, where the window was asked to stand, or where the user moved it.
+        const QPoint outerAt =
+            correctionPlace(m_seenPlaced, client.rect.topLeft(), m_outer.topLeft(), m_frame, m_askedFrom);
         ask(QRect(outerAt, m_outer.size()), client.rect, &m_x11);
         return;
     }

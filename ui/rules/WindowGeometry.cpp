@@ -44,3 +44,11 @@ bool movedByUser(bool shown, QPoint client, QPoint placed, const QMargins &befor
     return shown && client != placed + QPoint(before.left(), before.top()) &&
            client != placed + QPoint(after.left(), after.top());
 }
+
+QPoint correctionPlace(bool shown, QPoint client, QPoint placed, const QMargins &frame,
+                       std::optional<QPoint> askedFrom)
+{
+    const QPoint offset(frame.left(), frame.top());
+    const bool moved = shown && client != placed + offset && client != askedFrom;
+    return moved ? client - offset : placed;
+}

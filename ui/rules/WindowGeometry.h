@@ -3,6 +3,8 @@
 #include <QMargins>
 #include <QRect>
 
+#include <optional>
+
 // Where the window stands and how large it is, decided without a widget or a display: the
 // designed place and outer size (frame and title bar included), grown where the frame leaves
 // the client too small for the controls, fitted into the screen's work area.
@@ -53,3 +55,11 @@ constexpr int MaxFrameCorrections = 3;
 // was placed (`shown`) can have been moved by the user, and only one whose client stands under
 // neither frame at the placed spot.
 bool movedByUser(bool shown, QPoint client, QPoint placed, const QMargins &before, const QMargins &after);
+
+// Where the frame's top-left goes when the size is asked for again, with the frame `frame`:
+// at `placed`, or under the client where the user has moved the window. Only a window that has
+// stood at its place (`shown`) can have been moved by the user, and only one whose client stands
+// neither there nor where it stood when the last rectangle was asked for (`askedFrom`): a window
+// manager that answers late, after another change of the window was told, still has that place.
+QPoint correctionPlace(bool shown, QPoint client, QPoint placed, const QMargins &frame,
+                       std::optional<QPoint> askedFrom);
