@@ -18,6 +18,9 @@
 # the window drawn. The two count as different once neither screen has changed for
 # STILL_LIMIT seconds (60) while they differ, or after 600 s in all. Then both programs are
 # ended as a session ends them (SIGTERM), which must end each with status 0.
+# Each server runs with -noreset: without it, it starts over each time its last client leaves
+# (the readiness probe, a dump), and a program that connects meanwhile can fail to (a loaded
+# run's reference program did, on a server a dump had just used).
 set -euo pipefail
 reference=$1 binary=$2 prefix=$3
 still_limit=${STILL_LIMIT:-60}
@@ -27,7 +30,7 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; wait' EXIT
 
 start() {
     local name=$1 path=$2 display=$3 xvfb
-    Xvfb "$display" -screen 0 1280x1024x24 -extension MIT-SHM -nolisten tcp 2>/dev/null &
+    Xvfb "$display" -screen 0 1280x1024x24 -extension MIT-SHM -nolisten tcp -noreset 2>/dev/null &
     xvfb=$!
     pids+=("$xvfb")
     until xwininfo -root -display "$display" >/dev/null 2>&1; do
