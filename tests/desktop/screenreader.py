@@ -27,8 +27,14 @@ def plain(ssml):
 
 
 class ScreenReader(Managed):
-    def __init__(self, session):
+    """`switched_on_first`: the desktop's accessibility switch is turned on before Orca starts,
+    as a desktop whose accessibility bus runs already does; without it Orca starts first and
+    brings the bus up itself, as on a plain window manager, and the switch follows once
+    Orca speaks."""
+
+    def __init__(self, session, switched_on_first=True):
         self.x = session
+        self.switched_on_first = switched_on_first
         self.home = session.tmp
         self.log_path = os.path.join(self.home, "orca-debug.log")
         self.proc = None
@@ -66,18 +72,8 @@ class ScreenReader(Managed):
             f.write(text + '\nAudioOutputMethod "libao"\nDefaultModule espeak-ng\n')
 
         env = self.env()
-        # The desktop's screen-reader switch, as a desktop sets it when Orca is turned on.
-        subprocess.run(["gsettings", "set", "org.gnome.desktop.a11y.applications",
-                        "screen-reader-enabled", "true"], env=env, check=True, timeout=30)
-        # The accessibility bus's own switch: ScreenReaderEnabled up to at-spi2-core 2.58;
-        # 2.62 keeps IsEnabled alone, which the toolkits read as well.
-        status = ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
-                  "--method"]
-        known = subprocess.run(status + ["org.freedesktop.DBus.Properties.GetAll", "org.a11y.Status"],
-                               env=env, check=True, timeout=30, capture_output=True, text=True).stdout
-        switch = "ScreenReaderEnabled" if "'ScreenReaderEnabled'" in known else "IsEnabled"
-        subprocess.run(status + ["org.freedesktop.DBus.Properties.Set", "org.a11y.Status", switch, "<true>"],
-                       env=env, check=True, timeout=30, capture_output=True)
+        if self.switched_on_first:
+            self.switch_on()
         # Orca writes its debug log without flushing; to a terminal Python writes it line by
         # line, so the log goes to a pseudo-terminal that a thread copies into the file.
         master, slave = os.openpty()
@@ -96,6 +92,23 @@ class ScreenReader(Managed):
         # Orca greets with "Screen reader on": from then on it speaks.
         wait_for(lambda: self.spoken_all(), timeout=60, interval=0.2, what="Orca's first words")
         self.mark()
+        if not self.switched_on_first:
+            self.switch_on()
+
+    def switch_on(self):
+        """The desktop's screen-reader switch, as a desktop sets it when Orca is turned on,
+        and the accessibility bus's own, which toolkits read to bring their accessibility up:
+        ScreenReaderEnabled up to at-spi2-core 2.58; 2.62 keeps IsEnabled alone, which the
+        toolkits read as well."""
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.a11y.applications",
+                        "screen-reader-enabled", "true"], env=self.env(), check=True, timeout=30)
+        status = ["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path", "/org/a11y/bus",
+                  "--method"]
+        known = subprocess.run(status + ["org.freedesktop.DBus.Properties.GetAll", "org.a11y.Status"],
+                               env=self.env(), check=True, timeout=30, capture_output=True, text=True).stdout
+        name = "ScreenReaderEnabled" if "'ScreenReaderEnabled'" in known else "IsEnabled"
+        subprocess.run(status + ["org.freedesktop.DBus.Properties.Set", "org.a11y.Status", name, "<true>"],
+                       env=self.env(), check=True, timeout=30, capture_output=True)
 
     def close(self):
         if self.proc and self.proc.poll() is None:

@@ -77,6 +77,19 @@ class KeyboardWalkWithOrca(unittest.TestCase):
             for caption in CAPTIONS:
                 self.assertEqual(everything.count(caption), 1, f"{caption!r} in {transcript}")
 
+    def test_orca_turned_on_over_the_open_quiz_says_where_the_focus_is(self):
+        # What a student hears, without pressing a key, when Orca is turned on with the quiz
+        # open and active: on a desktop whose accessibility bus runs already, and on a plain
+        # window manager where Orca brings the bus up itself, so that the quiz's accessibility
+        # comes up while Orca is still setting up its listening.
+        for switched_on_first in (True, False):
+            with self.subTest(switched_on_first=switched_on_first), XSession() as x:
+                quiz = x.launch(BINARY)
+                quiz.focus()
+                with ScreenReader(x, switched_on_first=switched_on_first) as orca:
+                    said = " | ".join(orca.hear("Закрыть"))
+                    self.assertIn("Тест", said)
+
 
 if __name__ == "__main__":
     main()

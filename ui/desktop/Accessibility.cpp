@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 
+#include "desktop/ScreenReaderArrival.h"
 #include "widgets/PictureControl.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/StaticText.h"
@@ -199,6 +200,7 @@ void installAccessibility()
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(factory);
+        tellArrivingScreenReaders();
         installed = true;
     }
 }

@@ -1,0 +1,100 @@
+#include "desktop/ScreenReaderArrival.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// The active window and its focus, told as Qt tells them when they change.
+void tellWhereTheFocusIs()
+{
+    QWidget *window = QApplication::activeWindow();
+    if (!window || !QAccessible::isActive())
+        return;
+    QAccessible::State activated;
+    activated.active = true;
+    QAccessibleStateChangeEvent activation(window, activated);
+    QAccessible::updateAccessibility(&activation);
+    QWidget *focus = QApplication::focusWidget();
+    QAccessibleEvent focused(focus ? static_cast<QObject *>(focus) : window, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focused);
+}
+
+// Whether a listener for this AT-SPI event ("Window:Activate", "object:state-changed:focused",
+// "focus:", a whole class such as "window:") hears a window's activation or a focus change.
+bool hearsFocus(const QString &event)
+{
+    const QString e = event.toLower().remove(QLatin1Char('-'));
+    return e.startsWith(QLatin1String("window:")) || e.startsWith(QLatin1String("focus:")) ||
+           e == QLatin1String("object:") || e.startsWith(QLatin1String("object:statechanged"));
+}
+
+// AT-SPI toolkits send an event only while the registry lists a listener for it, and a screen
+// reader registers its listeners one by one after it has switched accessibility on (Orca 43
+// does): what is told before its listener for window activation or focus is there goes
+// nowhere. So the registry's news of such a listener is answered with the telling.
+class ListenerWatch : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+public slots:
+    void registered(const QString &bus, const QString &event)
+    {
+        Q_UNUSED(bus)
+        if (!hearsFocus(event) || m_pending)
+            return;
+        // Queued behind Qt's own handling of the same news, which updates what it sends.
+        m_pending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_pending = false;
+            tellWhereTheFocusIs();
+        });
+    }
+
+private:
+    bool m_pending = false;
+};
+
+void watchListeners()
+{
+    static ListenerWatch *watch = nullptr;
+    // Qt's accessibility bridge names its connection to the accessibility bus "a11y".
+    QDBusConnection bus(QStringLiteral("a11y"));
+    if (watch || !bus.isConnected())
+        return;
+    watch = new ListenerWatch(qApp);
+    bus.connect(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("EventListenerRegistered"), watch,
+                SLOT(registered(QString, QString)));
+}
+
+class Arrival : public QAccessible::ActivationObserver
+{
+public:
+    void accessibilityActiveChanged(bool active) override
+    {
+        // Queued: the bridge that switched accessibility on sets itself up after saying so.
+        if (active)
+            QTimer::singleShot(0, qApp, [] {
+                watchListeners();
+                tellWhereTheFocusIs();
+            });
+    }
+};
+
+} // namespace
+
+void tellArrivingScreenReaders()
+{
+    static Arrival arrival;
+    QAccessible::installActivationObserver(&arrival);
+    if (QAccessible::isActive())
+        arrival.accessibilityActiveChanged(true);
+}
+
+#include "AtSpiArrival.moc"
