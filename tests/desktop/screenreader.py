@@ -151,6 +151,10 @@ class ScreenReader(Managed):
         """Forgets what was said so far: `since_mark` returns only what comes after."""
         self._read = len(self.spoken_all())
 
+    def unmark(self):
+        """Takes back the mark: `since_mark` returns everything said since Orca started."""
+        self._read = 0
+
     def since_mark(self):
         return self.spoken_all()[self._read:]
 

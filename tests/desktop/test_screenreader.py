@@ -87,6 +87,8 @@ class KeyboardWalkWithOrca(unittest.TestCase):
                 quiz = x.launch(BINARY)
                 quiz.focus()
                 with ScreenReader(x, switched_on_first=switched_on_first) as orca:
+                    # Orca 48 finds the window itself and says it with its greeting.
+                    orca.unmark()
                     said = " | ".join(orca.hear("Закрыть"))
                     self.assertIn("Тест", said)
 
