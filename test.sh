@@ -9,7 +9,8 @@
 #   then Debian's QA of the package each normal suite built: piuparts and autopkgtest on
 #   Debian 12 and 13 (scripts/debian-qa.sh);
 #   build-sid-buildd/ the package built for unstable, where an upload goes, as Debian's build
-#                     daemons build it (not root, only its Build-Depends, its tests on), from
+#                     daemons build it (sbuild in unshare mode: not root, only its
+#                     Build-Depends, the network cut, its tests on; scripts/sbuild.sh), from
 #                     the source package the normal suite made; lintian and Debian's QA there;
 #   build-sid/        the normal suite in a Debian unstable root, its package tests judging
 #                     that package rather than building another;
@@ -172,7 +173,8 @@ if [[ $quick != 1 ]]; then
     # Those of the last steps, beside them.
     make_more_roots() {
         scripts/debian-root.sh sid prepare
-        scripts/debian-root.sh --buildd sid prepare
+        scripts/sbuild.sh sid --prepare
+        scripts/sbuild.sh "$VERSION_CODENAME" --prepare
         scripts/debian-qa.sh base sid
         for arch in "${cross_architectures[@]}"; do
             scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
@@ -244,7 +246,7 @@ buildd_build() {
     rm -rf build-sid-buildd
     mkdir -p build-sid-buildd
     cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* build-sid-buildd/
-    scripts/debian-root.sh --buildd sid package build-sid-buildd ||
+    scripts/sbuild.sh sid build-sid-buildd ||
         { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; return 1; }
 }
 step "the buildd build, sid" buildd_build

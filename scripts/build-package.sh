@@ -3,8 +3,8 @@
 # the upstream tarball (the tree as git knows it, without debian/), the tree with debian/
 # beside it, then `dpkg-buildpackage -us -uc`: the source package, the program's package and
 # its debug symbols. DEB_BUILD_OPTIONS is passed on (nocheck leaves the build-time tests out).
-# With --source it makes only the source package (.dsc), for a build elsewhere: in a buildd
-# or cross root (scripts/debian-root.sh ... package OUTDIR).
+# With --source it makes only the source package (.dsc), for a build elsewhere: with sbuild,
+# as a build daemon builds it or cross-built (scripts/sbuild.sh RELEASE OUTDIR [ARCH]).
 #
 #   scripts/build-package.sh [--source] OUTDIR
 set -euo pipefail

@@ -11,13 +11,14 @@
 #              package's; otherwise the source package is made here and the reference built
 #              in the cross root.
 #
-# Each architecture is built in a cross root of scripts/debian-root.sh (amd64 with the other
-# architecture added, crossbuild-essential, only the Build-Depends for that architecture,
-# `dpkg-buildpackage -a ARCH -Pcross` as a user who is not root): on this machine's release,
-# and riscv64 on Debian 13, the first release with it. The build-time tests run unless
-# DEB_BUILD_OPTIONS has nocheck. Then the window of that package, under qemu-user, is compared
-# pixel for pixel with that of this machine's architecture built from the same source in the
-# same root (scripts/compare-look.sh). OUTDIR (inside the project) gets a folder for each
+# Each architecture is cross-built as Debian cross-builds, with sbuild in unshare mode
+# (scripts/sbuild.sh RELEASE DIR ARCH: the other architecture added, crossbuild-essential,
+# only the Build-Depends for that architecture, the cross profile, as sbuild's user): on this
+# machine's release, and riscv64 on Debian 13, the first release with it. The build-time tests
+# run unless DEB_BUILD_OPTIONS has nocheck. Then, in a cross root of scripts/debian-root.sh,
+# the window of that package under qemu-user is compared pixel for pixel with that of this
+# machine's architecture built from the same source on the same release
+# (scripts/compare-look.sh). OUTDIR (inside the project) gets a folder for each
 # architecture: source package, packages, build.log, look-*.xwd; and a table at the end.
 # Needs root, or sudo.
 set -euo pipefail
@@ -66,7 +67,7 @@ for arch in "${architectures[@]}"; do
     started=$SECONDS
     built=no tests=- look=-
     echo "== $arch on $release"
-    if scripts/debian-root.sh --cross "$arch" "$release" package "$dir"; then
+    if scripts/sbuild.sh "$release" "$dir" "$arch"; then
         built=yes
     fi
     tests=$(grep -Eo '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$dir/build.log" | tail -1 |
@@ -84,7 +85,7 @@ for arch in "${architectures[@]}"; do
             mkdir -p "$reference"
             source_files | xargs cp -t "$reference"
             DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
-                scripts/debian-root.sh --cross "$arch" "$release" package "$reference" "$native" >/dev/null ||
+                scripts/sbuild.sh "$release" "$reference" >/dev/null ||
                 { echo "The $native reference did not build: $reference/build.log" >&2; exit 1; }
         fi
         cp "$reference"/interfaces-quiz_*_"$native".deb "$dir/"

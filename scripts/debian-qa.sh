@@ -10,7 +10,7 @@
 # build/package, the Debian 13 run in build-debian13/package, the unstable buildd build its
 # own); else they are built for that release: on this machine where it runs that release, else
 # in the Debian 13 root (scripts/debian13.sh). Unstable's are always given: they come from a
-# build in an unstable root (scripts/debian-root.sh --buildd sid package DIR). The base root of each release is made with
+# build as unstable's build daemons build it (scripts/sbuild.sh sid DIR). The base root of each release is made with
 # mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
 # the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
 set -euo pipefail

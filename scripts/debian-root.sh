@@ -1,32 +1,26 @@
 #!/usr/bin/env bash
 # Makes the Debian roots the tests run in, of any release and architecture, and runs a command
-# in one: the normal suite in a Debian 13 or unstable root whatever this machine runs, the
-# package built as Debian's build daemons build it, or cross-built for another architecture.
+# in one: the normal suite in a Debian 13 or unstable root whatever this machine runs, or the
+# window of a package cross-built for another architecture (scripts/sbuild.sh builds packages)
+# compared with this machine's.
 #
-#   scripts/debian-root.sh [--buildd | --cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]
+#   scripts/debian-root.sh [--cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]
 #
 # RELEASE    a Debian codename: bookworm, trixie, sid (unstable)
 # ROOT-ARCH  the root's own architecture where it is not this machine's (arm64, s390x ...);
 #            its programs then run under qemu-user (scripts/qemu-binfmt.sh)
-# --buildd   a buildd root: build-essential and nothing else, as Debian's build daemons have;
-#            every command runs in a throw-away layer over it, so each starts from the same root
-# --cross A  a buildd root that can also install packages of architecture A, with its
-#            cross-compilers (crossbuild-essential-A); throw-away layers likewise
+# --cross A  a root of this machine's architecture that can also install packages of
+#            architecture A; every command runs in a throw-away layer over it, so each starts
+#            from the same root
 #
-# COMMAND, in a suite root (neither option):
+# COMMAND, in a suite root (no option):
 #   test          the normal suite (QUIZ_QUICK=1 ./test.sh), built in QUIZ_BUILD_DIR
 #                 (default build-debian13 in the Debian 13 root, build-RELEASE[-ARCH] in others)
 #   prepare       only makes the root and installs the test packages in it
 #   bench         bench/run.sh; soak [N]: scripts/soak.sh N
 #   CMD ...       any command, from the project's folder inside the root
-# COMMAND, in a buildd or cross root:
-#   package DIR   builds the source package that DIR holds (scripts/build-package.sh --source
-#                 DIR makes it) as a buildd does: only its Build-Depends installed, the build
-#                 as a user who is not root, DEB_BUILD_OPTIONS passed on; the packages and the
-#                 log land in DIR. In a cross root: for architecture A, with the build-time
-#                 tests run under qemu-user unless DEB_BUILD_OPTIONS has nocheck.
-#   package DIR ARCH   the same for ARCH (in a cross root: the machine's own, for a reference)
-#   look DIR      in a cross root: the window of DIR's package for A, run under qemu-user, and
+# COMMAND, in a cross root:
+#   look DIR      the window of DIR's package for A, run under qemu-user, and
 #                 that of DIR's package for this machine's architecture, on one Xvfb each, their
 #                 screenshots compared pixel for pixel (scripts/compare-look.sh)
 #   prepare       only makes the root
@@ -34,7 +28,7 @@
 #
 # Each root is made once with mmdebstrap from this machine's own Debian mirror
 # (scripts/debian-mirror.sh) and kept in QUIZ_ROOTS (default /var/cache/interfaces-quiz):
-# RELEASE[-ARCH], RELEASE-buildd, RELEASE-cross-A, the Debian 13 suite root in debian13 (or
+# RELEASE[-ARCH], RELEASE-cross-A, the Debian 13 suite root in debian13 (or
 # QUIZ_DEBIAN13_ROOT); delete one to make it anew. The packages the roots download are kept
 # in QUIZ_ROOTS/apt-NAME, NAME the root's. The project is bind-mounted as /src. Packages are installed with
 # the network on; builds and tests run with it cut (a network namespace of their own, loopback
@@ -44,7 +38,7 @@ set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
 . scripts/remove-tree.sh
-usage='usage: scripts/debian-root.sh [--buildd | --cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]'
+usage='usage: scripts/debian-root.sh [--cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]'
 
 if [[ $(id -u) -ne 0 ]]; then
     exec sudo --preserve-env=QUIZ_ROOTS,QUIZ_DEBIAN13_ROOT,QUIZ_BUILD_DIR,DEB_BUILD_OPTIONS,CI "$0" "$@"
@@ -53,7 +47,6 @@ cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 
 kind=suite cross=''
 case "${1:-}" in
---buildd) kind=buildd && shift ;;
 --cross) kind=cross cross=${2:?$usage} && shift 2 ;;
 esac
 release=${1:?$usage}
@@ -76,7 +69,6 @@ suite)
     root=$cache/$name
     [[ $name == debian13 ]] && root=${QUIZ_DEBIAN13_ROOT:-$root}
     ;;
-buildd) name=$release-buildd$suffix && root=$cache/$name ;;
 cross) name=$release-cross-$cross && root=$cache/$name ;;
 esac
 
@@ -92,12 +84,6 @@ if [[ $kind == suite ]]; then
 else
     case "${1:-prepare}" in
     prepare) command=(true) ;;
-    package)
-        out=$(realpath -m "${2:?package DIR: the folder that holds the source package}")
-        [[ $out == "$project"/* ]] || { echo "The source package's folder must be inside the project" >&2; exit 1; }
-        compgen -G "$out/*.dsc" >/dev/null || { echo "No source package (.dsc) in $out" >&2; exit 1; }
-        command=(package "${out#"$project"/}" "${3:-$cross}")
-        ;;
     look)
         out=$(realpath -m "${2:?look DIR: the folder that holds the packages}")
         [[ $out == "$project"/* && -n $cross ]] || { echo "look: a folder inside the project, in a cross root" >&2; exit 1; }
@@ -145,12 +131,8 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
     [[ $release == sid ]] && options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     case $kind in
     suite) options+=(--variant=apt --include=iproute2,ca-certificates) ;;
-    buildd) options+=(--variant=buildd --include=iproute2) ;;
-    cross) options+=(--variant=buildd --architectures="$native,$cross"
-                     --include="iproute2,crossbuild-essential-$cross") ;;
+    cross) options+=(--variant=apt --architectures="$native,$cross" --include=iproute2) ;;
     esac
-    # The buildd's user: the build runs as neither root nor anyone the machine knows.
-    [[ $kind != suite ]] && options+=(--customize-hook='chroot "$1" useradd --create-home --uid 2000 builder')
     remove_tree "$root.new"
     mkdir -p "$cache"
     mmdebstrap "${options[@]}" "$release" "$root.new" "${sources[@]}"
@@ -159,7 +141,7 @@ if [[ ! -x $root/usr/bin/apt-get ]]; then
 fi
 mkdir -p "$cache/apt-$name"
 
-# The root's own mounts (over a throw-away layer for buildd and cross roots), then the
+# The root's own mounts (over a throw-away layer for cross roots), then the
 # packages (network on), then the command (network cut).
 inner=$(
     cat <<'INNER'
@@ -209,37 +191,7 @@ if [[ $1 == look ]]; then
         "$out/look"
     exit
 fi
-if [[ $1 != package ]]; then
-    "${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"
-    exit
-fi
-
-# A buildd's build: the source unpacked by the builder, its Build-Depends installed for the
-# architecture built for, the build as the builder with the network cut.
-out=$2
-[[ ${3:-} == "$(dpkg --print-architecture)" ]] && cross=''
-cross_options=()
-[[ -n $cross ]] && cross_options=(-a "$cross" -Pcross)
-options=${DEB_BUILD_OPTIONS:-}
-# Debian's debhelper runs no build-time test of a cross build unless it is told that the
-# machine can run the host's programs, as qemu-user's handlers let it.
-[[ -n $cross ]] && options="$options crossbuildcanrunhostbinaries"
-[[ $options == *nocheck* ]] && cross_options+=(-Pnocheck)
-"${in_root[@]}" install -d -o builder -g builder /build
-"${in_root[@]}" su builder -c "cd /build && dpkg-source -x /src/$out/*.dsc source"
-"${in_root[@]}" apt-get update -q
-started=$(date +%s)
-"${in_root[@]}" apt-get build-dep -y -q --no-install-recommends "${cross_options[@]}" /build/source
-echo "Build-Depends installed in $(($(date +%s) - started)) s"
-started=$(date +%s)
-status=0
-unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up &&
-    exec su builder -c "$1"' bash \
-    "cd /build/source && env DEB_BUILD_OPTIONS='$options' dpkg-buildpackage -us -uc -b ${cross_options[*]}" \
-    >"$project/$out/build.log" 2>&1 || status=$?
-echo "Built in $(($(date +%s) - started)) s, status $status (log: $out/build.log)"
-cp "$root"/build/*.deb "$root"/build/*.buildinfo "$root"/build/*.changes "$project/$out/" 2>/dev/null || true
-exit $status
+"${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"
 INNER
 )
 exec unshare --mount --propagation private -- bash -c "$inner" bash "$root" "$project" "$kind" "$cross" \
