@@ -3,6 +3,7 @@
 #include "rules/DensityScaling.h"
 #include "rules/DesignLook.h"
 #include "rules/RadioPlacement.h"
+#include "rules/ScreenReaderEvents.h"
 #include "rules/TabOrder.h"
 #include "widgets/ResultBox.h"
 
@@ -23,6 +24,8 @@ private slots:
     void nextStop();
     void unbrokenRun_data();
     void unbrokenRun();
+    void hearsFocusChanges_data();
+    void hearsFocusChanges();
 };
 
 void TestRules::applicationTitle_data()
@@ -173,6 +176,33 @@ void TestRules::unbrokenRun()
     QFETCH(QString, paragraph);
     QFETCH(bool, unbroken);
     QCOMPARE(hasUnbrokenRun(paragraph), unbroken);
+}
+
+void TestRules::hearsFocusChanges_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("hears");
+    // As at-spi2-core's registry names them, and as screen readers register them.
+    QTest::newRow("window activation") << QStringLiteral("Window:Activate") << true;
+    QTest::newRow("window activation, as registered") << QStringLiteral("window:activate") << true;
+    QTest::newRow("every window event") << QStringLiteral("window:") << true;
+    QTest::newRow("focus") << QStringLiteral("focus:") << true;
+    QTest::newRow("focused state") << QStringLiteral("Object:StateChanged:Focused") << true;
+    QTest::newRow("focused state, as registered") << QStringLiteral("object:state-changed:focused") << true;
+    QTest::newRow("every state change") << QStringLiteral("object:state-changed") << true;
+    QTest::newRow("every object event") << QStringLiteral("object:") << true;
+    QTest::newRow("text changes") << QStringLiteral("object:text-changed:insert") << false;
+    QTest::newRow("children changes") << QStringLiteral("Object:ChildrenChanged") << false;
+    QTest::newRow("mouse") << QStringLiteral("mouse:abs") << false;
+    QTest::newRow("documents") << QStringLiteral("document:load-complete") << false;
+    QTest::newRow("nothing") << QString() << false;
+}
+
+void TestRules::hearsFocusChanges()
+{
+    QFETCH(QString, event);
+    QFETCH(bool, hears);
+    QCOMPARE(::hearsFocusChanges(event), hears);
 }
 
 QTEST_MAIN(TestRules)

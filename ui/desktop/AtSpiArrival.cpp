@@ -1,4 +1,5 @@
 #include "desktop/ScreenReaderArrival.h"
+#include "rules/ScreenReaderEvents.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,15 +24,6 @@ void tellWhereTheFocusIs()
     QAccessible::updateAccessibility(&focused);
 }
 
-// Whether a listener for this AT-SPI event ("Window:Activate", "object:state-changed:focused",
-// "focus:", a whole class such as "window:") hears a window's activation or a focus change.
-bool hearsFocus(const QString &event)
-{
-    const QString e = event.toLower().remove(QLatin1Char('-'));
-    return e.startsWith(QLatin1String("window:")) || e.startsWith(QLatin1String("focus:")) ||
-           e == QLatin1String("object:") || e.startsWith(QLatin1String("object:statechanged"));
-}
-
 // AT-SPI toolkits send an event only while the registry lists a listener for it, and a screen
 // reader registers its listeners one by one after it has switched accessibility on (Orca 43
 // does): what is told before its listener for window activation or focus is there goes
@@ -46,7 +38,7 @@ public slots:
     void registered(const QString &bus, const QString &event)
     {
         Q_UNUSED(bus)
-        if (!hearsFocus(event) || m_pending)
+        if (!hearsFocusChanges(event) || m_pending)
             return;
         // Queued behind Qt's own handling of the same news, which updates what it sends.
         m_pending = true;
