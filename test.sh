@@ -5,8 +5,10 @@
 #   build-asan/       the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer;
 #   build-fuzz/       a bounded libFuzzer run of the picture decoder (clang, ASan, UBSan);
 #   build-debian13/   the normal suite again in a Debian 13 root (scripts/debian13.sh), where
-#                     this machine runs Debian 12;
-#   then Debian's QA of the package each normal suite built: piuparts and autopkgtest on
+#                     this machine runs Debian 12, its package tests judging the package built
+#                     for Debian 13 as its build daemons build it (build-trixie-buildd/, with
+#                     sbuild, from the source package the normal suite made);
+#   then Debian's QA of the package built for each of the two: piuparts and autopkgtest on
 #   Debian 12 and 13 (scripts/debian-qa.sh);
 #   build-sid-buildd/ the package built for unstable, where an upload goes, as Debian's build
 #                     daemons build it (sbuild in unshare mode: not root, only its
@@ -164,7 +166,10 @@ if [[ $quick != 1 ]]; then
     # The roots the last steps need are made while the suites here run: they download, the
     # suites compute.
     make_roots() {
-        [[ $VERSION_CODENAME == trixie ]] || scripts/debian13.sh prepare
+        if [[ $VERSION_CODENAME != trixie ]]; then
+            scripts/debian13.sh prepare
+            scripts/sbuild.sh trixie --prepare
+        fi
         for release in "${releases[@]}"; do
             scripts/debian-qa.sh base "$release"
         done
@@ -215,19 +220,32 @@ fuzz_run() {
 }
 step "the fuzz run" fuzz_run
 
+# A release's package built as its build daemons build it (sbuild), from the source package the
+# suite here made, in build-RELEASE-buildd/.
+buildd_build() {
+    local dir=build-$1-buildd
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
+    scripts/sbuild.sh "$1" "$dir" ||
+        { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
+}
+
 step "the roots of Debian's QA" wait_for roots
 if [[ $VERSION_CODENAME != trixie ]]; then
     # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
     start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
-    # The Debian 13 suite is told its folder here, so that its QA takes the package from where
-    # it was built.
+    # Debian 13's package is built once, as its build daemons build it, from the source package
+    # made here; the Debian 13 suite's package tests and its QA judge that one.
+    step "the buildd build, trixie" buildd_build trixie
     debian13_build="build-debian13"
     # Two builds of the package are compared here, on $VERSION_CODENAME, and not again.
-    step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 ./test.sh
+    step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 \
+        QUIZ_PACKAGE_FROM=build-trixie-buildd ./test.sh
     skip_logs+=("$debian13_build/skips.log")
     step "Debian's QA, $VERSION_CODENAME" wait_for "QA on $VERSION_CODENAME"
     tail -20 "$build/qa.log"
-    trixie_package=$debian13_build/package
+    trixie_package=build-trixie-buildd
 else
     trixie_package=$build/package
 fi
@@ -242,14 +260,7 @@ start_job "cross builds" "$build/cross.log" scripts/cross-build.sh --from "$buil
 start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
 # Unstable's package is built once, as Debian's build daemons build it; lintian, piuparts,
 # autopkgtest and the unstable suite's package tests all judge that one.
-buildd_build() {
-    rm -rf build-sid-buildd
-    mkdir -p build-sid-buildd
-    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* build-sid-buildd/
-    scripts/sbuild.sh sid build-sid-buildd ||
-        { tail -80 build-sid-buildd/build.log; echo "The unstable buildd build failed: build-sid-buildd/build.log" >&2; return 1; }
-}
-step "the buildd build, sid" buildd_build
+step "the buildd build, sid" buildd_build sid
 # What the buildd build claims of itself: no compiler warning in its log, and unstable's
 # lintian on its source and binaries gives no error and no warning.
 buildd_judged() {

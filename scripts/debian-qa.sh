@@ -7,10 +7,10 @@
 #   scripts/debian-qa.sh base bookworm|trixie|sid     only makes the release's base root
 #
 # The packages are those in DEB-DIR where it is given (the suite keeps its build in
-# build/package, the Debian 13 run in build-debian13/package, the unstable buildd build its
-# own); else they are built for that release: on this machine where it runs that release, else
-# in the Debian 13 root (scripts/debian13.sh). Unstable's are always given: they come from a
-# build as unstable's build daemons build it (scripts/sbuild.sh sid DIR). The base root of each release is made with
+# build/package; ./test.sh builds Debian 13's and unstable's as their build daemons build them,
+# with scripts/sbuild.sh RELEASE DIR); else they are built for that release: on this machine
+# where it runs that release, else in the Debian 13 root (scripts/debian13.sh). Unstable's are
+# always given. The base root of each release is made with
 # mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
 # the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
 set -euo pipefail
