@@ -221,7 +221,8 @@ fuzz_run() {
 step "the fuzz run" fuzz_run
 
 # A release's package built as its build daemons build it (sbuild), from the source package the
-# suite here made, in build-RELEASE-buildd/.
+# suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
+# it (its source too) in that release's suite, whose package tests take it.
 buildd_build() {
     local dir=build-$1-buildd
     rm -rf "$dir"
@@ -229,6 +230,10 @@ buildd_build() {
     cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
     scripts/sbuild.sh "$1" "$dir" ||
         { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
+    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
+        echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
+        return 1
+    fi
 }
 
 step "the roots of Debian's QA" wait_for roots
@@ -261,16 +266,6 @@ start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$tr
 # Unstable's package is built once, as Debian's build daemons build it; lintian, piuparts,
 # autopkgtest and the unstable suite's package tests all judge that one.
 step "the buildd build, sid" buildd_build sid
-# What the buildd build claims of itself: no compiler warning in its log, and unstable's
-# lintian on its source and binaries gives no error and no warning.
-buildd_judged() {
-    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' build-sid-buildd/build.log; then
-        echo "The unstable buildd build has compiler warnings: build-sid-buildd/build.log" >&2
-        return 1
-    fi
-    scripts/debian-root.sh sid sh -c 'lintian --pedantic --fail-on error,warning build-sid-buildd/*.changes build-sid-buildd/*.dsc'
-}
-step "lintian and the compiler's warnings, the buildd build" buildd_judged
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
 # The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
 # QA: built (at a lower priority than the suite's desktops), then tried under Wine on an X

@@ -64,9 +64,9 @@ out=$(realpath "$target")
 dsc=$(compgen -G "$out/*.dsc" | head -1) || { echo "No source package (.dsc) in $out" >&2; exit 1; }
 # sbuild's own settings, for this build alone: the build as sbuild's user, not as whoever runs
 # this script (root here); lintian, piuparts and autopkgtest are run apart, on their releases.
-# The .changes names the suite uploaded to: unstable's by that name, as its changelog does.
-suite=$release
-[[ $release == sid ]] && suite=unstable
+# The .changes names the suite the package's changelog names, whatever release it is built on.
+debian_tar=$(compgen -G "$out/*.debian.tar.*" | head -1) || { echo "No debian.tar in $out" >&2; exit 1; }
+suite=$(tar -xOf "$debian_tar" debian/changelog | dpkg-parsechangelog -l - -S Distribution)
 config=$(mktemp)
 trap 'rm -f "$config"' EXIT
 cat >"$config" <<'EOF'

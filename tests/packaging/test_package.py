@@ -173,8 +173,14 @@ class Package(unittest.TestCase):
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
 
     def test_lintian_finds_no_error_and_no_warning_in_source_or_binaries(self):
+        # A build daemon's .changes lists the binaries alone: the source package beside it too.
+        targets = [self.changes]
+        with open(self.changes) as f:
+            architectures = next(line for line in f if line.startswith("Architecture:")).split()[1:]
+        if "source" not in architectures:
+            targets += glob.glob(os.path.join(os.path.dirname(self.changes), "*.dsc"))
         out = subprocess.run(["lintian", "--pedantic", "--display-info", "--no-tag-display-limit", "--allow-root",
-                              self.changes], capture_output=True, text=True).stdout
+                              *targets], capture_output=True, text=True).stdout
         print("lintian:", out or "nothing", file=sys.stderr)  # the info and pedantic tags, for the record
         # The package follows the Policy of unstable, where it is uploaded; a lintian older than
         # that Policy (Debian 12's knows 4.6.2) warns of it, which says nothing of the package.
