@@ -9,7 +9,7 @@
 #              it on this machine's release (./test.sh hands over its suite's): each build
 #              takes that source, and the windows on this release are compared with that
 #              package's; otherwise the source package is made here and the reference built
-#              in the cross root.
+#              with sbuild for this machine's architecture.
 #
 # Each architecture is cross-built as Debian cross-builds, with sbuild in unshare mode
 # (scripts/sbuild.sh RELEASE DIR ARCH: the other architecture added, crossbuild-essential,
@@ -75,7 +75,7 @@ for arch in "${architectures[@]}"; do
     [[ -n $tests ]] || tests='not run'
     build_minutes=$(((SECONDS - started + 30) / 60))
     if [[ $built == yes ]]; then
-        # This machine's architecture from the same source, in the same root, as the reference.
+        # This machine's architecture from the same source, on the same release, as the reference.
         reference=$out/reference-$release
         if [[ -n $from && $release == "$VERSION_CODENAME" ]] && compgen -G "$from/interfaces-quiz_*_$native.deb" >/dev/null; then
             reference=$from

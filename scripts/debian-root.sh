@@ -104,7 +104,7 @@ for tool in "${tools[@]}"; do
     fi
 done
 # Programs of another architecture run under qemu-user: in a root of that architecture, and in
-# a cross root for the build-time tests.
+# a cross root for the window of its package.
 if [[ $arch != "$native" ]]; then
     scripts/qemu-binfmt.sh "$arch"
 elif [[ $kind == cross ]]; then

@@ -55,7 +55,8 @@ if [[ ! -s $tarball ]]; then
     fi
     echo "Making the $release buildd tarball in $tarball from $mirror"
     mkdir -p "$cache"
-    mmdebstrap "${options[@]}" "$release" "$tarball.new.tar.gz" "${sources[@]}"
+    mmdebstrap "${options[@]}" "$release" "$tarball.new.tar.gz" "${sources[@]}" ||
+        { rm -f "$tarball.new.tar.gz"; exit 1; }
     mv "$tarball.new.tar.gz" "$tarball"
 fi
 [[ $target == --prepare ]] && exit 0
@@ -73,11 +74,15 @@ cat >"$config" <<'EOF'
 $build_user = 'sbuild';
 1;
 EOF
+# sbuild's profiles, where they differ from its own: nocheck where the tests are left out (the
+# test-only Build-Depends are not installed), and a cross build with its tests.
 sbuild_options=()
-if [[ $host != "$(dpkg --print-architecture)" ]]; then
-    # debhelper runs no build-time test of a cross build unless told that this machine can run
-    # the host's programs, as qemu-user's handlers let it.
-    # sbuild's cross build takes the nocheck profile unless given the profiles.
+if [[ $host == "$(dpkg --print-architecture)" ]]; then
+    [[ ${DEB_BUILD_OPTIONS:-} == *nocheck* ]] && sbuild_options+=(--profiles=nocheck)
+else
+    # Its cross build takes the nocheck profile unless given the profiles; and debhelper runs
+    # no build-time test of a cross build unless told that this machine can run the host's
+    # programs, as qemu-user's handlers let it.
     scripts/qemu-binfmt.sh "$host"
     sbuild_options+=(--host="$host")
     if [[ ${DEB_BUILD_OPTIONS:-} == *nocheck* ]]; then
@@ -94,5 +99,10 @@ status=0
 (cd "$out" && SBUILD_CONFIG=$config "$project/scripts/with-subids.sh" sbuild --chroot-mode=unshare \
     --chroot="$tarball" --dist="$suite" --no-run-lintian --no-run-piuparts --no-run-autopkgtest \
     --nolog "${sbuild_options[@]}" "$dsc") >"$out/build.log" 2>&1 || status=$?
+# sbuild ends with 0 for a build it skipped (an architecture the package is not for): no package.
+if [[ $status == 0 ]] && ! compgen -G "$out/*_$host.deb" >/dev/null; then
+    echo "sbuild made no package for $host" >&2
+    status=1
+fi
 echo "Built with sbuild in $(($(date +%s) - started)) s, status $status (log: ${target%/}/build.log)"
 exit $status

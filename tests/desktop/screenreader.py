@@ -29,8 +29,8 @@ def plain(ssml):
 class ScreenReader(Managed):
     """`switched_on_first`: the desktop's accessibility switch is turned on before Orca starts,
     as a desktop whose accessibility bus runs already does; without it Orca starts first and
-    brings the bus up itself, as on a plain window manager, and the switch follows once
-    Orca speaks."""
+    brings the bus up itself, turning accessibility on as it does so, as on a plain window
+    manager (the desktop's switch is set once Orca speaks, for the record)."""
 
     def __init__(self, session, switched_on_first=True):
         self.x = session

@@ -3,6 +3,7 @@
 Run inside `dbus-run-session`. Orca speaks through speech-dispatcher into a null sound
 output; what it said is read from its debug log (see screenreader.py).
 """
+import re
 import sys
 import unittest
 
@@ -89,8 +90,10 @@ class KeyboardWalkWithOrca(unittest.TestCase):
                 with ScreenReader(x, switched_on_first=switched_on_first) as orca:
                     # Orca 48 finds the window itself and says it with its greeting.
                     orca.unmark()
-                    said = " | ".join(orca.hear("Закрыть"))
-                    self.assertIn("Тест", said)
+                    said = orca.hear("Закрыть")
+                    # The window by its name, and the focused button, each once.
+                    self.assertEqual(len([u for u in said if re.match(r"Тест frame\b", u)]), 1, said)
+                    self.assertEqual(len([u for u in said if "Закрыть" in u]), 1, said)
 
 
 if __name__ == "__main__":

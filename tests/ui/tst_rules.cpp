@@ -186,11 +186,16 @@ void TestRules::hearsFocusChanges_data()
     QTest::newRow("window activation") << QStringLiteral("Window:Activate") << true;
     QTest::newRow("window activation, as registered") << QStringLiteral("window:activate") << true;
     QTest::newRow("every window event") << QStringLiteral("window:") << true;
+    QTest::newRow("every window event, bare") << QStringLiteral("Window") << true;
+    QTest::newRow("another window event") << QStringLiteral("window:minimize") << false;
     QTest::newRow("focus") << QStringLiteral("focus:") << true;
     QTest::newRow("focused state") << QStringLiteral("Object:StateChanged:Focused") << true;
     QTest::newRow("focused state, as registered") << QStringLiteral("object:state-changed:focused") << true;
     QTest::newRow("every state change") << QStringLiteral("object:state-changed") << true;
+    QTest::newRow("active state") << QStringLiteral("object:state-changed:active") << true;
+    QTest::newRow("another state") << QStringLiteral("Object:StateChanged:Checked") << false;
     QTest::newRow("every object event") << QStringLiteral("object:") << true;
+    QTest::newRow("every object event, bare") << QStringLiteral("Object") << true;
     QTest::newRow("text changes") << QStringLiteral("object:text-changed:insert") << false;
     QTest::newRow("children changes") << QStringLiteral("Object:ChildrenChanged") << false;
     QTest::newRow("mouse") << QStringLiteral("mouse:abs") << false;

@@ -27,35 +27,41 @@ void tellWhereTheFocusIs()
 // AT-SPI toolkits send an event only while the registry lists a listener for it, and a screen
 // reader registers its listeners one by one after it has switched accessibility on (Orca 43
 // does): what is told before its listener for window activation or focus is there goes
-// nowhere. So the registry's news of such a listener is answered with the telling.
+// nowhere. So the registry's news of such a listener is answered with the telling, once the
+// screen reader has paused: a burst of registrations is told once, after Qt's own handling of
+// the same news (which updates what it sends, and is delivered first, its hook being the
+// newer) has surely run.
 class ListenerWatch : public QObject
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    explicit ListenerWatch(QObject *parent) : QObject(parent)
+    {
+        m_pause.setSingleShot(true);
+        m_pause.setInterval(PauseMs);
+        connect(&m_pause, &QTimer::timeout, this, [] { tellWhereTheFocusIs(); });
+    }
+
+    static constexpr int PauseMs = 100;
 
 public slots:
     void registered(const QString &bus, const QString &event)
     {
         Q_UNUSED(bus)
-        if (!hearsFocusChanges(event) || m_pending)
-            return;
-        // Queued behind Qt's own handling of the same news, which updates what it sends.
-        m_pending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_pending = false;
-            tellWhereTheFocusIs();
-        });
+        if (hearsFocusChanges(event))
+            m_pause.start();
     }
 
 private:
-    bool m_pending = false;
+    QTimer m_pause;
 };
 
+// Watches the registry on Qt's own connection to the accessibility bus, which Qt's bridge names
+// "a11y"; called as accessibility comes up, before the bridge has set itself up and hooked
+// the same signal.
 void watchListeners()
 {
     static ListenerWatch *watch = nullptr;
-    // Qt's accessibility bridge names its connection to the accessibility bus "a11y".
     QDBusConnection bus(QStringLiteral("a11y"));
     if (watch || !bus.isConnected())
         return;
@@ -70,12 +76,14 @@ class Arrival : public QAccessible::ActivationObserver
 public:
     void accessibilityActiveChanged(bool active) override
     {
+        if (!active)
+            return;
+        watchListeners();
         // Queued: the bridge that switched accessibility on sets itself up after saying so.
-        if (active)
-            QTimer::singleShot(0, qApp, [] {
-                watchListeners();
-                tellWhereTheFocusIs();
-            });
+        QTimer::singleShot(0, qApp, [] {
+            watchListeners();
+            tellWhereTheFocusIs();
+        });
     }
 };
 
