@@ -222,12 +222,17 @@ class OnOtherWindowManagers(AccessibleQuiz, unittest.TestCase):
     def test_frame_at_its_place_and_every_control_in_view(self):
         for name in ("metacity", "marco", "kwin_x11", "xfwm4", "icewm", "fluxbox"):
             with self.subTest(window_manager=name), XSession(window_manager=name, size=(1600, 1200)) as x:
-                quiz, app = self.launch(x)
-                wait_steady(lambda: (quiz.placement(), quiz.placed_holding_the_controls(), scroll_bars_showing(app),
-                                     in_view(app, quiz.client_geometry())),
-                            lambda state: state[1:] == (True, 0, True),
-                            what=f"the frame at 274,127 holding the controls, no scroll bars and every control in "
-                                 f"view on {name} (placement, placed, scroll bars, in view)")
+                # The frame watcher says what it saw and asked, for a failure to show.
+                quiz, app = self.launch(x, QT_LOGGING_RULES="quiz.frame.debug=true")
+                try:
+                    wait_steady(lambda: (quiz.placement(), quiz.placed_holding_the_controls(),
+                                         scroll_bars_showing(app), in_view(app, quiz.client_geometry())),
+                                lambda state: state[1:] == (True, 0, True),
+                                what=f"the frame at 274,127 holding the controls, no scroll bars and every control "
+                                     f"in view on {name} (placement, placed, scroll bars, in view)")
+                except AssertionError as failure:
+                    with open(quiz.log_path, errors="replace") as log:
+                        raise AssertionError(f"{failure}\nthe program's frame log:\n{log.read()[-6000:]}") from None
 
 
 class WithLargeText(AccessibleQuiz, unittest.TestCase):

@@ -83,7 +83,7 @@ class Lifecycle(SessionTestCase):
         self.assertNotIn(hex(int(quiz.window, 0))[2:], client_list.replace("0x", " "))
         # Once it has taken in what hiding brought (the window manager's answers), nothing
         # wakes it: no timer left from the start (the frame watcher's time limit among them,
-        # due 5 s after the start) and none of its own.
+        # due 10 s after the mapping, within the count's time) and none of its own.
         quiz.wait_quiet(1.0)
         before = quiz.wake_ups()
         time.sleep(10)

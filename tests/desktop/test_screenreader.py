@@ -91,8 +91,9 @@ class KeyboardWalkWithOrca(unittest.TestCase):
                     # Orca 48 finds the window itself and says it with its greeting.
                     orca.unmark()
                     said = orca.hear("Закрыть")
-                    # The window by its name, and the focused button, each once.
-                    self.assertEqual(len([u for u in said if re.match(r"Тест frame\b", u)]), 1, said)
+                    # The window by its name (Orca 43 and 48 add its role, later ones do not), and
+                    # the focused button, each once.
+                    self.assertEqual(len([u for u in said if re.fullmatch(r"Тест( frame)?\.?", u)]), 1, said)
                     self.assertEqual(len([u for u in said if "Закрыть" in u]), 1, said)
 
 

@@ -25,7 +25,9 @@ class QWidget;
 class X11FrameWatcher : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    static constexpr int GiveUpAfterMs = 5000; // from the mapping
+    // From the mapping: room for a window manager that a busy machine slows down to frame the
+    // window and answer a correction or two.
+    static constexpr int GiveUpAfterMs = 10000;
     static constexpr int MapWithinMs = 30000;  // from the watcher's making, for a window never mapped
 
     X11FrameWatcher(QWidget *window, const WindowRectRule &design, const QMargins &assumed, const X11Frame &x11);
