@@ -49,7 +49,8 @@ class Rapid(unittest.TestCase):
                                    capture_output=True, text=True, timeout=10)
                 return r.stdout if r.returncode == 0 and r.stdout.count("\n") >= len(expected) else None
 
-            text = wait_for(clipboard, timeout=10, what="the result box on the clipboard")
+            # A busy machine may take a while over 25 checks' clicks: the copy comes after them.
+            text = wait_for(clipboard, timeout=90, what="the result box on the clipboard")
             self.assertEqual(text.split("\n"), expected + [""])
 
 
