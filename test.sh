@@ -21,8 +21,9 @@
 #                     this machine's (scripts/cross-build.sh; armhf, i386 and riscv64 are left
 #                     to that script, and the arm64 autopkgtest to emulated-autopkgtest.sh);
 #   build-windows/    the program for 64-bit Windows, built with MinGW and a Qt for Windows made
-#                     from Debian's own source (scripts/windows-build.sh, which keeps that Qt:
-#                     about half an hour the first time), its build-time tests, its window, the
+#                     from Debian's own source (scripts/windows-build.sh, which keeps that Qt;
+#                     where it is not kept, it is built from the start at the lowest priority:
+#                     about half an hour of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
 # The roots are made, where they are missing, while the suites here run (they download; the
 # suites compute), and kept for the next run.
@@ -186,6 +187,10 @@ if [[ $quick != 1 ]]; then
         done
     }
     start_job "more roots" "$build/more-roots.log" make_more_roots
+    # Qt for Windows, where it is not kept: the longest build, at the lowest priority, from
+    # the start, on what the suites leave of the processors (they mostly wait on desktops).
+    start_job "libraries for Windows" "$build/windows-libraries.log" \
+        nice -n 19 scripts/windows-build.sh --libraries
 fi
 
 normal_suite() {
@@ -268,7 +273,8 @@ start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$tr
 step "the buildd build, sid" buildd_build sid
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
 # The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
-# QA: built (at a lower priority than the suite's desktops), then tried under Wine on an X
+# QA: built (at a lower priority than the suite's desktops; with the libraries, once the job
+# that builds them has ended), then tried under Wine on an X
 # server of its own, with Debian's own Python, whose modules packages-test.txt installs.
 windows_build() {
     nice -n 10 scripts/windows-build.sh build-windows/dist &&
@@ -283,6 +289,7 @@ step "Debian's QA, sid" wait_for "QA on sid"
 tail -20 "$build/qa-sid.log"
 step "Debian's QA, trixie" wait_for "QA on trixie"
 tail -20 "$build/qa-trixie.log"
+step "the libraries for Windows" wait_for "libraries for Windows"
 step "the Windows program" wait_for windows
 grep -E '^Ran [0-9]+ tests|^(OK|FAILED)' "$build/windows.log" || true
 step "the cross builds" wait_for "cross builds"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the quiz for 64-bit Windows (10 and 11), here, from this source and Debian's own:
 #   scripts/windows-build.sh OUTDIR
+#   scripts/windows-build.sh --libraries   only what is kept (below), where it is missing
 # leaves in OUTDIR
 #   interfaces-quiz/                  the program as it runs unpacked (the .exe, Qt's DLLs, the
 #                                     MinGW runtime, Qt's Russian texts, the licences)
@@ -20,9 +21,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
-out=${1:?usage: scripts/windows-build.sh OUTDIR}
-mkdir -p "$out"
-out=$(realpath "$out")
+out=${1:?usage: scripts/windows-build.sh OUTDIR | --libraries}
+libraries_only=0
+if [[ $out == --libraries ]]; then
+    libraries_only=1
+else
+    mkdir -p "$out"
+    out=$(realpath "$out")
+fi
 build=$src/${QUIZ_WINDOWS_BUILD:-build-windows}
 . scripts/remove-tree.sh
 . /etc/os-release
@@ -34,6 +40,9 @@ else
     cache=${QUIZ_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/interfaces-quiz/windows}
 fi
 mkdir -p "$cache"
+# One build of the kept libraries at a time: another waits for it, then finds them kept.
+exec 9>"$cache/.lock"
+flock -n 9 || { echo "waiting for another build of the libraries for Windows in $cache"; flock 9; }
 jobs=$(nproc)
 toolchain=$src/cmake/mingw-w64-x86_64.cmake
 started=$SECONDS
@@ -143,6 +152,8 @@ if [[ ! -d $qt ]]; then
     say "Qt for Windows: $(du -sh "$qt" | cut -f1)"
 fi
 remove_tree "$work"
+flock -u 9
+[[ $libraries_only == 1 ]] && { say "the libraries for Windows are kept in $cache"; exit 0; }
 
 # A Wine prefix of the build's own, made once per build folder, for the tests.
 mingw_runtime=("$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")"
