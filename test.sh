@@ -48,11 +48,21 @@ cross_architectures=(arm64 s390x)
 # all it started, and sudo, which gets it too, passes it on to its root command only when it
 # comes from outside the process group sudo runs in.
 declare -A job_pid=() job_log=()
-# The run's timeline: each step's start and end in minutes since the run began.
+# The run's timeline: each step's start and end in minutes since the run began, and the
+# processor time the whole machine has spent busy since then, all cores together (from
+# /proc/stat: a minute of it is one core busy for a minute), where the time the machine left
+# idle shows.
 started=$SECONDS
+tick=$(getconf CLK_TCK)
+busy_ticks() {
+    local _cpu user nice system idle iowait irq softirq steal
+    read -r _cpu user nice system idle iowait irq softirq steal _ </proc/stat
+    echo $((user + nice + system + irq + softirq + steal))
+}
+busy_started=$(busy_ticks)
 mark() {
-    local elapsed=$((SECONDS - started))
-    printf '[%3d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) "$*"
+    local elapsed=$((SECONDS - started)) busy=$((($(busy_ticks) - busy_started) / tick))
+    printf '[%3d:%02d busy %3d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) $((busy / 60)) $((busy % 60)) "$*"
 }
 current_step=''
 step() {
