@@ -2,9 +2,12 @@
 desktops, or none; the quiz started in one, driven with real X clients (xdotool, XTest keys
 through python-xlib, xwininfo, xprop) and read back from the server.
 
-A window manager counts as ready only once it has framed a probe window (frame_probe): one
-that has just announced itself on the root window may not manage a window mapped yet
-(openbox never maps one mapped in that gap; fluxbox answers no frame request)."""
+A window manager counts as ready only once it has framed a probe window (frame_probe) and
+announced itself on the root window (_NET_SUPPORTING_WM_CHECK, where programs look for one):
+one that has just announced itself may not manage a window mapped yet (openbox never maps one
+mapped in that gap; fluxbox answers no frame request), and fluxbox under load frames windows
+before it announces itself (1 start in 15 with both cores busy), to programs then no window
+manager at all."""
 import os
 import re
 import shutil
@@ -54,10 +57,24 @@ def wait_until_framing(env, what, proc=None, timeout=90.0):
         probe = subprocess.run([FRAME_PROBE, str(int(min(attempt, left) * 1000))], env=env,
                                capture_output=True, text=True, timeout=left + 30)
         if probe.returncode == 0:
+            wait_for(lambda: announced(env), timeout=max(left, 1.0),
+                     what=f"{what} to announce itself on the root window (_NET_SUPPORTING_WM_CHECK)")
             return
         if probe.returncode != 1:
             raise AssertionError(f"frame_probe on {what}: {probe.stderr.strip()}")
         attempt *= 2
+
+
+def announced(env):
+    """Whether a window manager has announced itself as EWMH has it: the root window names a
+    window of its own that names itself the same way."""
+    def check(*where):
+        out = subprocess.run(["xprop", *where, "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True,
+                             text=True, timeout=30).stdout
+        found = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return found and found.group(1)
+    window = check("-root")
+    return bool(window) and check("-id", window) == window
 
 
 class XSession(Managed):
