@@ -98,22 +98,27 @@ void TestDesktops::frameCheck_data()
     QTest::addColumn<bool>("mapped");
     QTest::addColumn<bool>("frameKnown");
     QTest::addColumn<QSize>("client");
+    QTest::addColumn<bool>("placed"); // at its place, or seen there before the user moved it
     QTest::addColumn<int>("corrections");
     QTest::addColumn<FrameCheck>("next");
     const QSize wanted(721, 723), beforePlacing(723, 756);
     const int last = MaxFrameCorrections;
-    QTest::newRow("placed, before mapping") << false << false << beforePlacing << 0 << FrameCheck::Wait;
-    QTest::newRow("frame told before mapping") << false << true << wanted << 0 << FrameCheck::Wait;
-    QTest::newRow("mapped, frame not told yet (mutter 48)") << true << false << wanted << 0 << FrameCheck::Wait;
-    QTest::newRow("mapped, framed, at its size") << true << true << wanted << 0 << FrameCheck::Settled;
+    QTest::newRow("placed, before mapping") << false << false << beforePlacing << false << 0 << FrameCheck::Wait;
+    QTest::newRow("frame told before mapping") << false << true << wanted << false << 0 << FrameCheck::Wait;
+    QTest::newRow("mapped, frame not told yet (mutter 48)") << true << false << wanted << true << 0 << FrameCheck::Wait;
+    QTest::newRow("mapped, framed, at its size and place") << true << true << wanted << true << 0 << FrameCheck::Settled;
     QTest::newRow("sent back to its size from before placing")
-        << true << true << beforePlacing << 0 << FrameCheck::Correct;
-    QTest::newRow("a pixel short") << true << true << QSize(721, 722) << 1 << FrameCheck::Correct;
-    QTest::newRow("a pixel wide") << true << true << QSize(722, 723) << last - 1 << FrameCheck::Correct;
+        << true << true << beforePlacing << true << 0 << FrameCheck::Correct;
+    QTest::newRow("a pixel short") << true << true << QSize(721, 722) << true << 1 << FrameCheck::Correct;
+    QTest::newRow("a pixel wide") << true << true << QSize(722, 723) << true << last - 1 << FrameCheck::Correct;
+    QTest::newRow("at its size, framed elsewhere, never at its place (fluxbox)")
+        << true << true << wanted << false << 0 << FrameCheck::Correct;
+    QTest::newRow("still elsewhere after the last correction")
+        << true << true << wanted << false << last << FrameCheck::GiveUp;
     QTest::newRow("still refused after the last correction")
-        << true << true << beforePlacing << last << FrameCheck::GiveUp;
-    QTest::newRow("taken at the last correction") << true << true << wanted << last << FrameCheck::Settled;
-    QTest::newRow("not mapped after corrections") << false << true << beforePlacing << last << FrameCheck::Wait;
+        << true << true << beforePlacing << true << last << FrameCheck::GiveUp;
+    QTest::newRow("taken at the last correction") << true << true << wanted << true << last << FrameCheck::Settled;
+    QTest::newRow("not mapped after corrections") << false << true << beforePlacing << true << last << FrameCheck::Wait;
 }
 
 void TestDesktops::frameCheck()
@@ -121,9 +126,11 @@ void TestDesktops::frameCheck()
     QFETCH(bool, mapped);
     QFETCH(bool, frameKnown);
     QFETCH(QSize, client);
+    QFETCH(bool, placed);
     QFETCH(int, corrections);
     QFETCH(FrameCheck, next);
-    QCOMPARE(::frameCheck(mapped, frameKnown, client, QSize(721, 723), corrections, MaxFrameCorrections), next);
+    QCOMPARE(::frameCheck(mapped, frameKnown, client, QSize(721, 723), placed, corrections, MaxFrameCorrections),
+             next);
 }
 
 void TestDesktops::movedByUser_data()

@@ -110,10 +110,13 @@ void X11FrameWatcher::check()
     }
     if (client.mapped && client.rect.topLeft() == placedClient())
         m_seenPlaced = true;
-    const FrameCheck next =
-        frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_corrections, MaxFrameCorrections);
+    // A window never seen at its place was put elsewhere by the window manager, not moved by
+    // the user: fluxbox, asked before it framed the window, frames it with the frame's offset
+    // added twice.
+    const FrameCheck next = frameCheck(client.mapped, m_frameKnown, client.rect.size(), wanted, m_seenPlaced,
+                                       m_corrections, MaxFrameCorrections);
     qCDebug(lcFrame) << "check: mapped" << client.mapped << "frame known" << m_frameKnown << "client" << client.rect
-                     << "wanted" << wanted << "corrections" << m_corrections;
+                     << "wanted" << wanted << "seen placed" << m_seenPlaced << "corrections" << m_corrections;
     switch (next) {
     case FrameCheck::Wait:
         return;

@@ -30,11 +30,12 @@ QRect windowRect(const QRect &designed, QSize extent, const QMargins &frame, con
     return fitIntoWorkArea(QRect(designed.topLeft(), outerSizeFor(designed.size(), extent, frame)), workArea);
 }
 
-FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, int corrections, int maxCorrections)
+FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, bool placed, int corrections,
+                      int maxCorrections)
 {
     if (!mapped || !frameKnown)
         return FrameCheck::Wait;
-    if (client == wanted)
+    if (client == wanted && placed)
         return FrameCheck::Settled;
     return corrections < maxCorrections ? FrameCheck::Correct : FrameCheck::GiveUp;
 }

@@ -39,14 +39,17 @@ struct WindowRectRule {
 
 // What a watcher of a placed window does next, from what it knows: whether the window is
 // mapped, whether the window manager has told its frame, the client's size on the server,
-// the size that frame needs, and how often it has corrected the size already.
+// the size that frame needs, whether the window stands at its place or has been seen there
+// (from then on it may stand where the user moved it), and how often it has corrected
+// already.
 enum class FrameCheck {
     Wait,    // not mapped, or the frame not told: what the window manager says may still change
-    Settled, // at the size its frame needs: nothing more to do
-    Correct, // another size was given after placing: ask for the size again
-    GiveUp,  // a window manager that keeps refusing the size wins
+    Settled, // at the size its frame needs, at its place or where the user moved it: done
+    Correct, // another size or place was given after placing: ask for the place and size again
+    GiveUp,  // a window manager that keeps refusing them wins
 };
-FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, int corrections, int maxCorrections);
+FrameCheck frameCheck(bool mapped, bool frameKnown, QSize client, QSize wanted, bool placed, int corrections,
+                      int maxCorrections);
 // How often a watcher asks for the size again before the window manager wins.
 constexpr int MaxFrameCorrections = 3;
 
