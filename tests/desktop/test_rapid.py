@@ -7,7 +7,7 @@ import subprocess
 import sys
 import unittest
 
-from sessions import XSession, main, wait_for
+from sessions import XSession, main, wait_for, wait_steady
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -27,7 +27,10 @@ class Rapid(unittest.TestCase):
         with XSession() as x:
             quiz = x.launch(BINARY)
             quiz.focus()
-            cx, cy, _, _ = quiz.client_geometry()
+            # The clicks go where the controls stand once the window holds its place: read
+            # before the window manager and the program are done with it, they would miss.
+            _, (cx, cy, _, _) = wait_steady(lambda: (quiz.placed_holding_the_controls(), quiz.client_geometry()),
+                                            lambda state: state[0], what="the window at its place")
             chosen = [-1] * 5
             expected = []
             for _ in range(25):
@@ -44,13 +47,19 @@ class Rapid(unittest.TestCase):
             x.xdotool("mousemove", str(cx + MEMO[0]), str(cy + MEMO[1]), "click", "1",
                       "key", "ctrl+a", "ctrl+c")
 
-            def clipboard():
+            def read_clipboard():
                 r = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=x.env(),
                                    capture_output=True, text=True, timeout=10)
-                return r.stdout if r.returncode == 0 and r.stdout.count("\n") >= len(expected) else None
+                return r.stdout if r.returncode == 0 else None
+
+            def clipboard():
+                text = read_clipboard()
+                return text if text is not None and text.count("\n") >= len(expected) else None
 
             # A busy machine may take a while over 25 checks' clicks: the copy comes after them.
-            text = wait_for(clipboard, timeout=90, what="the result box on the clipboard")
+            text = wait_for(clipboard, timeout=90,
+                            what=lambda: f"the result box's {len(expected)} lines on the clipboard, which holds "
+                                         f"{read_clipboard()!r}")
             self.assertEqual(text.split("\n"), expected + [""])
 
 
