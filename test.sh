@@ -190,11 +190,7 @@ if [[ $quick != 1 ]]; then
     make_more_roots() {
         scripts/debian-root.sh sid prepare
         scripts/sbuild.sh sid --prepare
-        scripts/sbuild.sh "$VERSION_CODENAME" --prepare
         scripts/debian-qa.sh base sid
-        for arch in "${cross_architectures[@]}"; do
-            scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
-        done
     }
     start_job "more roots" "$build/more-roots.log" make_more_roots
     # Qt for Windows, where it is not kept: the longest build, at the lowest priority, from
@@ -217,6 +213,20 @@ if [[ $quick == 1 ]]; then
     exit 0
 fi
 skip_logs+=("$build/skips.log")
+
+# The other architectures, from the source package the suite here made, and its package for
+# this machine's architecture as the reference their windows are compared with: from here on,
+# beside the suites that follow, which mostly wait on their desktops (both cores were a third
+# idle until the unstable buildd build), the cross builds computing under emulation at a lower
+# priority; their buildd tarball and cross roots first, where they are missing.
+cross_builds() {
+    scripts/sbuild.sh "$VERSION_CODENAME" --prepare
+    for arch in "${cross_architectures[@]}"; do
+        scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
+    done
+    nice -n 10 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
+}
+start_job "cross builds" "$build/cross.log" cross_builds
 
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
@@ -270,13 +280,9 @@ else
     trixie_package=$build/package
 fi
 
-# Unstable, and the other architectures. The cross builds compute under emulation and the
-# QA jobs mostly install, while the unstable suite mostly waits on its desktops: beside it.
-# Each takes the source package the suite here made; the cross builds also its package for
-# this machine's architecture, as the reference their windows are compared with.
-step "the roots of unstable and the cross builds" wait_for "more roots"
-start_job "cross builds" "$build/cross.log" scripts/cross-build.sh --from "$build/package" build-cross \
-    "${cross_architectures[@]}"
+# Unstable. The QA jobs mostly install, while the unstable suite mostly waits on its
+# desktops: beside it. Its buildd build takes the source package the suite here made.
+step "the roots of unstable" wait_for "more roots"
 start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
 # Unstable's package is built once, as Debian's build daemons build it; lintian, piuparts,
 # autopkgtest and the unstable suite's package tests all judge that one.
