@@ -316,40 +316,49 @@ class WindowsProgram(unittest.TestCase):
         self.assertEqual(proc.wait(30), 0)
 
     def test_installer_installs_starts_and_uninstalls(self):
-        setup = os.path.join(OUT, "interfaces-quiz-setup.exe")
-        self.assertEqual(self.x.wine(setup, "/S", "/CurrentUser").returncode, 0)
+        """For the user who runs it, and for all users: where each puts the program, its Start
+        menu entry and its uninstall entry, as Windows has them."""
         users = self.x.drive_c("users")
         user = next(u for u in os.listdir(users) if u not in ("Public", "public"))
-        installed = os.path.join(users, user, "AppData", "Local", "Programs", "Interfaces Quiz")
-        shortcut = os.path.join(users, user, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
-                                "Programs", "Интерфейсы.lnk")
-        wait_for(lambda: os.path.exists(shortcut), what="the Start menu entry")
+        start_menu = os.path.join("Microsoft", "Windows", "Start Menu", "Programs", "Интерфейсы.lnk")
+        modes = {
+            "CurrentUser": (os.path.join(users, user, "AppData", "Local", "Programs", "Interfaces Quiz"),
+                            os.path.join(users, user, "AppData", "Roaming", start_menu), "HKCU"),
+            "AllUsers": (self.x.drive_c("Program Files", "Interfaces Quiz"),
+                         self.x.drive_c("ProgramData", start_menu), "HKLM"),
+        }
+        setup = os.path.join(OUT, "interfaces-quiz-setup.exe")
         unpacked = sorted(os.path.relpath(os.path.join(d, f), os.path.join(OUT, "interfaces-quiz"))
                           for d, _, files in os.walk(os.path.join(OUT, "interfaces-quiz")) for f in files)
-        present = sorted(os.path.relpath(os.path.join(d, f), installed)
-                         for d, _, files in os.walk(installed) for f in files)
-        self.assertEqual(present, sorted(unpacked + ["uninstall.exe"]))
+        for mode, (installed, shortcut, hive) in modes.items():
+            with self.subTest(mode=mode):
+                self.assertEqual(self.x.wine(setup, "/S", f"/{mode}").returncode, 0)
+                wait_for(lambda: os.path.exists(shortcut), what=f"the Start menu entry ({mode})")
+                present = sorted(os.path.relpath(os.path.join(d, f), installed)
+                                 for d, _, files in os.walk(installed) for f in files)
+                self.assertEqual(present, sorted(unpacked + ["uninstall.exe"]))
+                key = rf"{hive}\Software\Microsoft\Windows\CurrentVersion\Uninstall\InterfacesQuiz"
+                self.assertEqual(self.x.wine("reg", "query", key).returncode, 0, f"the uninstall entry in {hive}")
 
-        # The entry starts the installed program.
-        windows_shortcut = "C:\\" + os.path.relpath(shortcut, self.x.drive_c()).replace("/", "\\")
-        starter = subprocess.Popen(["wine", "start", windows_shortcut], env=self.x.env(),
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        self.x.procs.append(starter)
-        window = self.x.quiz_window()
-        wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME, what="the installed quiz")
-        self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
-        wait_for(lambda: not self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(),
-                 timeout=30, what="the installed quiz to end")
+                # The entry starts the installed program.
+                windows_shortcut = "C:\\" + os.path.relpath(shortcut, self.x.drive_c()).replace("/", "\\")
+                starter = subprocess.Popen(["wine", "start", windows_shortcut], env=self.x.env(),
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+                self.x.procs.append(starter)
+                window = self.x.quiz_window()
+                wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME,
+                            what="the installed quiz")
+                self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
+                wait_for(lambda: not self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(),
+                         timeout=30, what="the installed quiz to end")
 
-        # The uninstaller runs from a copy of itself and ends before it is done: its work is
-        # done when the folder has gone.
-        self.x.wine(os.path.join(installed, "uninstall.exe"), "/S", "/CurrentUser")
-        wait_for(lambda: not os.path.exists(installed), timeout=60, what="the installed folder removed")
-        self.assertFalse(os.path.exists(shortcut))
-        query = self.x.wine("reg", "query",
-                            r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\InterfacesQuiz")
-        self.assertNotEqual(query.returncode, 0, "the uninstall entry is gone")
-
+                # The uninstaller runs from a copy of itself and ends before it is done: its work
+                # is done when the folder has gone.
+                self.x.wine(os.path.join(installed, "uninstall.exe"), "/S", f"/{mode}")
+                wait_for(lambda: not os.path.exists(installed), timeout=60, what="the installed folder removed")
+                self.assertFalse(os.path.exists(shortcut))
+                self.assertNotEqual(self.x.wine("reg", "query", key).returncode, 0, "the uninstall entry is gone")
 
 if __name__ == "__main__":
     from runner import main
