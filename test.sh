@@ -23,7 +23,7 @@
 #   build-windows/    the program for 64-bit Windows, built with MinGW and a Qt for Windows made
 #                     from Debian's own source (scripts/windows-build.sh, which keeps that Qt;
 #                     where it is not kept, it is built from the start at the lowest priority:
-#                     about half an hour of both cores), its build-time tests, its window, the
+#                     about 16 minutes of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
 # The roots are made, where they are missing, while the suites here run (they download; the
 # suites compute), and kept for the next run.

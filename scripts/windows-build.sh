@@ -142,7 +142,7 @@ qt_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON
     -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF)
 qt=$(prefix_of qt "$qt_version" "${qt_options[@]}")
 if [[ ! -d $qt ]]; then
-    say "building Qt $qt_version for Windows (the longest step: about half an hour on two cores)"
+    say "building Qt $qt_version for Windows (the longest step: about 16 minutes on two cores)"
     unpack qt6-base "$qt_version" "$work/qtbase"
     build_for_windows qt "$work/qtbase" "$qt" "${qt_options[@]}"
     mkdir -p "$qt.new/licenses"
