@@ -360,6 +360,57 @@ class WindowsProgram(unittest.TestCase):
                 self.assertFalse(os.path.exists(shortcut))
                 self.assertNotEqual(self.x.wine("reg", "query", key).returncode, 0, "the uninstall entry is gone")
 
+    def test_the_zip_unpacked_elsewhere_runs(self):
+        """The zip holds the folder, file for file, and the quiz runs from wherever it is
+        unpacked (here a folder on drive C:, as from a USB stick), with nothing but what the
+        zip brings."""
+        import zipfile
+        folder = os.path.join(OUT, "interfaces-quiz")
+        files = sorted(os.path.relpath(os.path.join(d, f), OUT) for d, _, names in os.walk(folder) for f in names)
+        stick = self.x.drive_c("stick")
+        with zipfile.ZipFile(os.path.join(OUT, "interfaces-quiz-windows-x64.zip")) as archive:
+            self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")), files)
+            archive.extractall(stick)
+        proc, _ = self.shown(os.path.join(stick, "interfaces-quiz", "interfaces-quiz.exe"))
+        self.assertIsNone(proc.poll())
+
+
+@unittest.skipUnless(OUT, "needs OUTDIR from scripts/windows-build.sh")
+class WhatTheLicencesAsk(unittest.TestCase):
+    """Qt is LGPL 3: its DLLs come beside the program, where a user can replace them, and the
+    source they were built from comes with them."""
+
+    def test_the_program_loads_qt_from_the_dlls_beside_it(self):
+        folder = os.path.join(OUT, "interfaces-quiz")
+        dump = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", os.path.join(folder, "interfaces-quiz.exe")],
+                              capture_output=True, text=True, check=True).stdout
+        imported = {line.split(":", 1)[1].strip() for line in dump.splitlines() if "DLL Name:" in line}
+        for dll in ("Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll", "libjpeg-62.dll"):
+            with self.subTest(dll=dll):
+                self.assertIn(dll, imported)
+                self.assertTrue(os.path.isfile(os.path.join(folder, dll)))
+
+    def test_the_sources_of_the_libraries_are_whole(self):
+        """Qt's and libjpeg-turbo's Debian source packages, each file their .dsc names there,
+        with the size and checksum it names."""
+        import hashlib
+        import re
+        sources = os.path.join(OUT, "sources")
+        dscs = sorted(f for f in os.listdir(sources) if f.endswith(".dsc"))
+        self.assertEqual([d.split("_")[0] for d in dscs], ["libjpeg-turbo", "qt6-base"])
+        for dsc in dscs:
+            with self.subTest(dsc=dsc):
+                with open(os.path.join(sources, dsc), encoding="utf-8") as f:
+                    listed = re.search(r"^Checksums-Sha256:\n((?: .*\n)+)", f.read(), re.M)
+                self.assertIsNotNone(listed, "the .dsc names its files")
+                for sha256, size, name in (line.split() for line in listed.group(1).splitlines()):
+                    path = os.path.join(sources, name)
+                    digest = hashlib.sha256()
+                    with open(path, "rb") as f:
+                        for chunk in iter(lambda: f.read(1 << 20), b""):
+                            digest.update(chunk)
+                    self.assertEqual((os.path.getsize(path), digest.hexdigest()), (int(size), sha256), name)
+
 if __name__ == "__main__":
     from runner import main
     main()
