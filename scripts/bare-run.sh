@@ -4,9 +4,10 @@
 # the commit checked out here, as root, with CI=true, and with no cached root of an earlier
 # run. Prints the command's output and, at the end, its status and seconds. The root is made
 # in a new folder below QUIZ_BARE_PARENT (default /var/tmp) and deleted at the end; it needs
-# some 20 GB. Needs root, or sudo. QUIZ_BARE_KEEP_WINDOWS=1 hands the root the libraries for
-# Windows this machine keeps (Qt's build, the longest step, among them), and only those: the
-# figure then is that of a machine that has built them once.
+# some 20 GB. Needs root, or sudo. QUIZ_BARE_KEEP_WINDOWS=1 hands the root what this machine
+# keeps for the Windows build (/var/cache/interfaces-quiz/windows: the libraries built for
+# Windows, Qt's build, the longest step, among them, and their source packages), and nothing
+# else: the figure then is that of a machine that has built them once.
 #
 #   scripts/bare-run.sh [CMD ...]
 set -euo pipefail
@@ -39,12 +40,20 @@ sources=("deb ${mirror} ${VERSION_CODENAME} main" "deb ${mirror} ${VERSION_CODEN
 # mount namespace of its own they go with it, however it ends.
 unshare --mount --propagation private -- \
     mmdebstrap --variant=apt --include=ca-certificates,mount "$VERSION_CODENAME" "$root" "${sources[@]}"
-if [[ ${QUIZ_BARE_KEEP_WINDOWS:-0} == 1 ]]; then
+case ${QUIZ_BARE_KEEP_WINDOWS:-0} in
+0) ;;
+1)
     kept=/var/cache/interfaces-quiz/windows
     [[ -d $kept ]] || { echo "QUIZ_BARE_KEEP_WINDOWS: no libraries for Windows kept in $kept" >&2; exit 1; }
     mkdir -p "$root$kept"
-    cp -a "$kept"/. "$root$kept/"
-fi
+    # Under the lock a build of them holds, so that none is half made.
+    flock "$kept/.lock" cp -a "$kept"/. "$root$kept/"
+    ;;
+*)
+    echo "QUIZ_BARE_KEEP_WINDOWS is 0 or 1, not ${QUIZ_BARE_KEEP_WINDOWS}" >&2
+    exit 1
+    ;;
+esac
 git clone --quiet --no-hardlinks "$project" "$root/src"
 git -C "$root/src" checkout --quiet "$(git rev-parse HEAD)"
 

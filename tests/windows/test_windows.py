@@ -6,6 +6,7 @@ WINEPREFIX names a Wine prefix to copy for each test; each test's is thrown away
 The quiz's fonts are Windows' Arial; Wine has none, so the prefix's Arial is Liberation Sans,
 the Linux window's face."""
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -84,8 +85,10 @@ class WineSession(XSession):
         super().close()
 
     def env(self, **extra):
-        return super().env(WINEPREFIX=self.prefix, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
-                           QT_QPA_PLATFORM=None, **extra)
+        # winemenubuilder off: an installer's Start menu entries stay in the prefix, and none
+        # reaches the menus of the desktop the test runs on.
+        return super().env(WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                           WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", QT_QPA_PLATFORM=None, **extra)
 
     def wine(self, *args, timeout=120):
         # The output goes to files, not pipes: the first wine command starts Wine's own
@@ -332,13 +335,20 @@ class WindowsProgram(unittest.TestCase):
                           for d, _, files in os.walk(os.path.join(OUT, "interfaces-quiz")) for f in files)
         for mode, (installed, shortcut, hive) in modes.items():
             with self.subTest(mode=mode):
+                # No quiz is open, so the window found below is the one the entry starts.
+                self.assertEqual(self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(), [])
                 self.assertEqual(self.x.wine(setup, "/S", f"/{mode}").returncode, 0)
                 wait_for(lambda: os.path.exists(shortcut), what=f"the Start menu entry ({mode})")
                 present = sorted(os.path.relpath(os.path.join(d, f), installed)
                                  for d, _, files in os.walk(installed) for f in files)
                 self.assertEqual(present, sorted(unpacked + ["uninstall.exe"]))
                 key = rf"{hive}\Software\Microsoft\Windows\CurrentVersion\Uninstall\InterfacesQuiz"
-                self.assertEqual(self.x.wine("reg", "query", key).returncode, 0, f"the uninstall entry in {hive}")
+                entry = self.x.wine("reg", "query", key, "/v", "UninstallString")
+                self.assertEqual(entry.returncode, 0, f"the uninstall entry in {hive}")
+                # What Windows' settings run to uninstall it: "C:\...\uninstall.exe" /MODE.
+                found = re.search(r'REG_SZ\s+"([^"]+)"\s*(.*?)\s*$', entry.stdout.decode(errors="replace"), re.M)
+                self.assertIsNotNone(found, "the uninstall command")
+                uninstaller, arguments = found.group(1), found.group(2).split()
 
                 # The entry starts the installed program.
                 windows_shortcut = "C:\\" + os.path.relpath(shortcut, self.x.drive_c()).replace("/", "\\")
@@ -353,12 +363,13 @@ class WindowsProgram(unittest.TestCase):
                 wait_for(lambda: not self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(),
                          timeout=30, what="the installed quiz to end")
 
-                # The uninstaller runs from a copy of itself and ends before it is done: its work
-                # is done when the folder has gone.
-                self.x.wine(os.path.join(installed, "uninstall.exe"), "/S", f"/{mode}")
+                # The uninstall entry's command, silently. The uninstaller runs from a copy of
+                # itself and ends before it is done: its work is done when the folder, the
+                # Start menu entry and the uninstall entry have gone.
+                self.x.wine(uninstaller, *arguments, "/S")
                 wait_for(lambda: not os.path.exists(installed), timeout=60, what="the installed folder removed")
-                self.assertFalse(os.path.exists(shortcut))
-                self.assertNotEqual(self.x.wine("reg", "query", key).returncode, 0, "the uninstall entry is gone")
+                wait_for(lambda: not os.path.exists(shortcut), what="the Start menu entry removed")
+                wait_for(lambda: self.x.wine("reg", "query", key).returncode != 0, what="the uninstall entry removed")
 
     def test_the_zip_unpacked_elsewhere_runs(self):
         """The zip holds the folder, file for file, and the quiz runs from wherever it is
@@ -370,6 +381,9 @@ class WindowsProgram(unittest.TestCase):
         stick = self.x.drive_c("stick")
         with zipfile.ZipFile(os.path.join(OUT, "interfaces-quiz-windows-x64.zip")) as archive:
             self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")), files)
+            for name in files:
+                with open(os.path.join(OUT, name), "rb") as f:
+                    self.assertEqual(archive.read(name), f.read(), name)
             archive.extractall(stick)
         proc, _ = self.shown(os.path.join(stick, "interfaces-quiz", "interfaces-quiz.exe"))
         self.assertIsNone(proc.poll())
@@ -397,7 +411,12 @@ class WhatTheLicencesAsk(unittest.TestCase):
         import re
         sources = os.path.join(OUT, "sources")
         dscs = sorted(f for f in os.listdir(sources) if f.endswith(".dsc"))
-        self.assertEqual([d.split("_")[0] for d in dscs], ["libjpeg-turbo", "qt6-base"])
+        # Of the versions the DLLs were built from: the machine's own Qt and libjpeg-turbo,
+        # whose source packages scripts/windows-build.sh takes.
+        built = {name: subprocess.run(["dpkg-query", "-W", "-f=${source:Version}", package], capture_output=True,
+                                      text=True, check=True).stdout.split(":")[-1]
+                 for name, package in (("libjpeg-turbo", "libjpeg62-turbo-dev"), ("qt6-base", "qt6-base-dev"))}
+        self.assertEqual(dscs, [f"{name}_{version}.dsc" for name, version in sorted(built.items())])
         for dsc in dscs:
             with self.subTest(dsc=dsc):
                 with open(os.path.join(sources, dsc), encoding="utf-8") as f:
