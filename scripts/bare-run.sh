@@ -19,6 +19,12 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 command=("$@")
 [[ ${#command[@]} -eq 0 ]] && command=(.ci/run)
+keep_windows=${QUIZ_BARE_KEEP_WINDOWS:-0} kept=/var/cache/interfaces-quiz/windows
+case $keep_windows in
+0) ;;
+1) [[ -d $kept ]] || { echo "QUIZ_BARE_KEEP_WINDOWS: no libraries for Windows kept in $kept" >&2; exit 1; } ;;
+*) echo "QUIZ_BARE_KEEP_WINDOWS is 0 or 1, not $keep_windows" >&2; exit 1 ;;
+esac
 
 # The root is deleted as root: it is a folder this script makes, never a path it is given.
 parent=$(realpath -e -- "${QUIZ_BARE_PARENT:-/var/tmp}")
@@ -40,20 +46,11 @@ sources=("deb ${mirror} ${VERSION_CODENAME} main" "deb ${mirror} ${VERSION_CODEN
 # mount namespace of its own they go with it, however it ends.
 unshare --mount --propagation private -- \
     mmdebstrap --variant=apt --include=ca-certificates,mount "$VERSION_CODENAME" "$root" "${sources[@]}"
-case ${QUIZ_BARE_KEEP_WINDOWS:-0} in
-0) ;;
-1)
-    kept=/var/cache/interfaces-quiz/windows
-    [[ -d $kept ]] || { echo "QUIZ_BARE_KEEP_WINDOWS: no libraries for Windows kept in $kept" >&2; exit 1; }
+if [[ $keep_windows == 1 ]]; then
     mkdir -p "$root$kept"
     # Under the lock a build of them holds, so that none is half made.
     flock "$kept/.lock" cp -a "$kept"/. "$root$kept/"
-    ;;
-*)
-    echo "QUIZ_BARE_KEEP_WINDOWS is 0 or 1, not ${QUIZ_BARE_KEEP_WINDOWS}" >&2
-    exit 1
-    ;;
-esac
+fi
 git clone --quiet --no-hardlinks "$project" "$root/src"
 git -C "$root/src" checkout --quiet "$(git rev-parse HEAD)"
 

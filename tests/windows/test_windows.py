@@ -39,6 +39,12 @@ CHECK_BUTTON = (356, 692)  # middle of "Проверить", in the client
 CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
 
 
+def files_below(folder, relative_to=None):
+    """Every file below FOLDER, its path relative to RELATIVE_TO (FOLDER itself by default), sorted."""
+    return sorted(os.path.relpath(os.path.join(d, f), relative_to or folder)
+                  for d, _, names in os.walk(folder) for f in names)
+
+
 class WineSession(XSession):
     """An X server with no window manager, and a Wine prefix of its own in which Wine draws
     each window's frame (Decorated=N) and Arial is Liberation Sans. A work area (x, y, width,
@@ -112,11 +118,16 @@ class WineSession(XSession):
         self.procs.append(proc)
         return proc
 
+    def quiz_windows(self, visible_only=True):
+        """The X windows with the quiz's title: shown ones, or hidden ones too."""
+        return self.run("xdotool", "search", *(["--onlyvisible"] if visible_only else []), "--name", f"^{TITLE}$",
+                        check=False).split()
+
     def quiz_window(self, proc=None):
         def find():
             if proc is not None and proc.poll() is not None:
                 raise AssertionError(f"the quiz ended with status {proc.returncode}")
-            found = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$", check=False).split()
+            found = self.quiz_windows()
             return found[0] if found else None
         return wait_for(find, timeout=60, what="the quiz window")
 
@@ -305,8 +316,7 @@ class WindowsProgram(unittest.TestCase):
     def test_close_hides_and_a_close_request_ends_it_with_status_0(self):
         proc, window = self.shown()
         self.click(window, CLOSE_BUTTON)
-        wait_for(lambda: not self.x.run("xdotool", "search", "--onlyvisible", "--name", f"^{TITLE}$",
-                                        check=False).split(), what="the window hidden")
+        wait_for(lambda: not self.x.quiz_windows(), what="the window hidden")
         self.assertIsNone(proc.poll(), "«Закрыть» hides the window; it does not end the program")
         # taskkill without /F asks each top-level window to close, as Windows' does.
         self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
@@ -331,17 +341,14 @@ class WindowsProgram(unittest.TestCase):
                          self.x.drive_c("ProgramData", start_menu), "HKLM"),
         }
         setup = os.path.join(OUT, "interfaces-quiz-setup.exe")
-        unpacked = sorted(os.path.relpath(os.path.join(d, f), os.path.join(OUT, "interfaces-quiz"))
-                          for d, _, files in os.walk(os.path.join(OUT, "interfaces-quiz")) for f in files)
+        unpacked = files_below(os.path.join(OUT, "interfaces-quiz"))
         for mode, (installed, shortcut, hive) in modes.items():
             with self.subTest(mode=mode):
                 # No quiz is open, so the window found below is the one the entry starts.
-                self.assertEqual(self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(), [])
+                self.assertEqual(self.x.quiz_windows(visible_only=False), [])
                 self.assertEqual(self.x.wine(setup, "/S", f"/{mode}").returncode, 0)
                 wait_for(lambda: os.path.exists(shortcut), what=f"the Start menu entry ({mode})")
-                present = sorted(os.path.relpath(os.path.join(d, f), installed)
-                                 for d, _, files in os.walk(installed) for f in files)
-                self.assertEqual(present, sorted(unpacked + ["uninstall.exe"]))
+                self.assertEqual(files_below(installed), sorted(unpacked + ["uninstall.exe"]))
                 key = rf"{hive}\Software\Microsoft\Windows\CurrentVersion\Uninstall\InterfacesQuiz"
                 entry = self.x.wine("reg", "query", key, "/v", "UninstallString")
                 self.assertEqual(entry.returncode, 0, f"the uninstall entry in {hive}")
@@ -360,8 +367,8 @@ class WindowsProgram(unittest.TestCase):
                 wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME,
                             what="the installed quiz")
                 self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
-                wait_for(lambda: not self.x.run("xdotool", "search", "--name", f"^{TITLE}$", check=False).split(),
-                         timeout=30, what="the installed quiz to end")
+                wait_for(lambda: not self.x.quiz_windows(visible_only=False), timeout=30,
+                         what="the installed quiz to end")
 
                 # The uninstall entry's command, silently. The uninstaller runs from a copy of
                 # itself and ends before it is done: its work is done when the folder, the
@@ -376,8 +383,7 @@ class WindowsProgram(unittest.TestCase):
         unpacked (here a folder on drive C:, as from a USB stick), with nothing but what the
         zip brings."""
         import zipfile
-        folder = os.path.join(OUT, "interfaces-quiz")
-        files = sorted(os.path.relpath(os.path.join(d, f), OUT) for d, _, names in os.walk(folder) for f in names)
+        files = files_below(os.path.join(OUT, "interfaces-quiz"), OUT)
         stick = self.x.drive_c("stick")
         with zipfile.ZipFile(os.path.join(OUT, "interfaces-quiz-windows-x64.zip")) as archive:
             self.assertEqual(sorted(n for n in archive.namelist() if not n.endswith("/")), files)
@@ -408,7 +414,6 @@ class WhatTheLicencesAsk(unittest.TestCase):
         """Qt's and libjpeg-turbo's Debian source packages, each file their .dsc names there,
         with the size and checksum it names."""
         import hashlib
-        import re
         sources = os.path.join(OUT, "sources")
         dscs = sorted(f for f in os.listdir(sources) if f.endswith(".dsc"))
         # Of the versions the DLLs were built from: the machine's own Qt and libjpeg-turbo,
@@ -424,11 +429,10 @@ class WhatTheLicencesAsk(unittest.TestCase):
                 self.assertIsNotNone(listed, "the .dsc names its files")
                 for sha256, size, name in (line.split() for line in listed.group(1).splitlines()):
                     path = os.path.join(sources, name)
-                    digest = hashlib.sha256()
                     with open(path, "rb") as f:
-                        for chunk in iter(lambda: f.read(1 << 20), b""):
-                            digest.update(chunk)
-                    self.assertEqual((os.path.getsize(path), digest.hexdigest()), (int(size), sha256), name)
+                        digest = hashlib.file_digest(f, "sha256").hexdigest()
+                    self.assertEqual((os.path.getsize(path), digest), (int(size), sha256), name)
+
 
 if __name__ == "__main__":
     from runner import main
