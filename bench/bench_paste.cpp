@@ -1,11 +1,13 @@
 // Google Benchmark, offscreen: pasting one long line into the result box and pressing
-// "Проверить", the line either words or one unbroken run, until the box has drawn itself.
+// "Проверить", the line either words or one unbroken run, until the box has drawn itself;
+// copying such a line and reading it back.
 #include "Unit1.h"
 #include "offscreen_main.h"
 #include "widgets/ResultBox.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +57,31 @@ BENCHMARK(BM_PasteAndCheck)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A line of the box selected and copied, then read back from the clipboard as another
+// program reads it: the copy's text is made then.
+void BM_CopyAndRead(benchmark::State &state)
+{
+    const QString line = singleLine(int(state.range(0)), Kind(state.range(1)));
+    for (auto _ : state) {
+        TForm1 form(96);
+        form.memo1->setPlainText(line);
+        const auto start = std::chrono::steady_clock::now();
+        form.memo1->selectAll();
+        form.memo1->copy();
+        const QString copied = QGuiApplication::clipboard()->mimeData()->text();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (copied.size() != line.size())
+            state.SkipWithError("the copy lost text");
+    }
+    state.SetLabel(state.range(1) == Words ? "words" : "unbroken run");
+    state.counters["bytes"] = double(state.range(0));
+}
+BENCHMARK(BM_CopyAndRead)
+    ->ArgsProduct({{100 << 10, 1 << 20}, {Words, Run}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -66,6 +67,8 @@ void TestResultBox::longLinesAreKeptAndWrapped()
     QCOMPARE(form.memo1->toPlainText(), expected);
     form.memo1->selectAll();
     form.memo1->copy();
+    // Plain text alone: Qt's HTML and Markdown of so long a paragraph take Qt 6.8 many seconds.
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
     QCOMPARE(QGuiApplication::clipboard()->text(), expected);
 
     // The box is the default word-or-anywhere box again after laying out any run.

@@ -33,4 +33,9 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     // Shift+F10 opens the box's menu, as the Menu key does.
     void keyPressEvent(QKeyEvent *event) override;
+    // A copy or a drag is the selection's plain text alone, as a plain text box has it. Qt's
+    // own adds HTML and Markdown, made when another program first reads the clipboard: from
+    // Qt 6.8 on, Markdown costs the square of a paragraph's length (270 000 characters of
+    // words: 15 seconds of a fast processor, the window frozen).
+    QMimeData *createMimeDataFromSelection() const override;
 };
