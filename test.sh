@@ -49,15 +49,26 @@ cross_architectures=(arm64 s390x)
 # comes from outside the process group sudo runs in.
 declare -A job_pid=() job_log=()
 # The run's timeline: each step's start and end in minutes since the run began, and the
-# processor time the whole machine has spent busy since then, all cores together (from
-# /proc/stat: a minute of it is one core busy for a minute), where the time the machine left
-# idle shows.
+# processor time its processors have spent busy since then, all together (from /proc/stat: a
+# minute of it is one core busy for a minute), where the time they were left idle shows. Its
+# processors are those it may run on (Cpus_allowed_list: all of the machine's, unless
+# taskset or a cgroup holds it to some); another run on the others is not counted.
 started=$SECONDS
 tick=$(getconf CLK_TCK)
+allowed_cpus=$(awk '$1 == "Cpus_allowed_list:" { print $2 }' /proc/self/status)
 busy_ticks() {
-    local _cpu user nice system idle iowait irq softirq steal
-    read -r _cpu user nice system idle iowait irq softirq steal _ </proc/stat
-    echo $((user + nice + system + irq + softirq + steal))
+    awk -v list="$allowed_cpus" '
+        BEGIN {
+            n = split(list, ranges, ",")
+            for (i = 1; i <= n; i++) {
+                m = split(ranges[i], ends, "-")
+                for (cpu = ends[1]; cpu <= ends[m]; cpu++)
+                    counted["cpu" cpu] = 1
+            }
+        }
+        # user nice system idle iowait irq softirq steal: all but idle and iowait
+        $1 in counted { busy += $2 + $3 + $4 + $7 + $8 + $9 }
+        END { print busy + 0 }' /proc/stat
 }
 busy_started=$(busy_ticks)
 mark() {
@@ -199,10 +210,22 @@ if [[ $quick != 1 ]]; then
         nice -n 19 scripts/windows-build.sh --libraries
 fi
 
+# The suites compile through ccache (packages-test.txt installs it), which keeps what it
+# compiled for the next run: in ~/.cache/ccache, so inside a root's suite in that root. It
+# takes the paths below the project's folder as relative, and does not count the folder
+# itself, so a clean clone elsewhere finds what an earlier one compiled (its debug
+# information may name that clone's folder). The package builds never use it: they are built
+# as Debian builds them.
+compile_cache=()
+if command -v ccache >/dev/null; then
+    compile_cache=(-DCMAKE_C_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache"
+        -DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache")
+fi
+
 normal_suite() {
     # The build has no compiler warning: one fails it.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
     cmake --build "$build" -j "$jobs"
     suite "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
@@ -230,7 +253,7 @@ start_job "cross builds" "$build/cross.log" cross_builds
 
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
     cmake --build "$build-asan" -j "$jobs"
     suite "$build-asan" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 }
@@ -239,7 +262,7 @@ skip_logs+=("$build-asan/skips.log")
 
 fuzz_run() {
     cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
     cmake --build "$build-fuzz" -j "$jobs"
     ctest --test-dir "$build-fuzz" --output-on-failure
 }
