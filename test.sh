@@ -251,6 +251,16 @@ cross_builds() {
 }
 start_job "cross builds" "$build/cross.log" cross_builds
 
+# The fuzzer runs for a fixed time on one core: beside the suites, not on the way to their end
+# (at their priority, as what it finds grows with the processor time it gets).
+fuzz_run() {
+    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
+    cmake --build "$build-fuzz" -j "$jobs"
+    ctest --test-dir "$build-fuzz" --output-on-failure
+}
+start_job "fuzz run" "$build/fuzz.log" fuzz_run
+
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
@@ -259,14 +269,6 @@ asan_suite() {
 }
 step "the suite under ASan and UBSan" asan_suite
 skip_logs+=("$build-asan/skips.log")
-
-fuzz_run() {
-    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
-    cmake --build "$build-fuzz" -j "$jobs"
-    ctest --test-dir "$build-fuzz" --output-on-failure
-}
-step "the fuzz run" fuzz_run
 
 # A release's package built as its build daemons build it (sbuild), from the source package the
 # suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
@@ -331,6 +333,8 @@ tail -20 "$build/qa-trixie.log"
 step "the libraries for Windows" wait_for "libraries for Windows"
 step "the Windows program" wait_for windows
 grep -E '^Ran [0-9]+ tests|^(OK|FAILED)' "$build/windows.log" || true
+step "the fuzz run" wait_for "fuzz run"
+grep -E '^Done [0-9]+ runs|tests passed' "$build/fuzz.log" || true
 step "the cross builds" wait_for "cross builds"
 tail -4 "$build/cross.log"
 

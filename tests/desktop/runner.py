@@ -40,12 +40,37 @@ def _note_skips(result):
             log.write(f"{os.path.basename(sys.argv[0])} {test.id()}: {' '.join(reason.split())}\n")
 
 
+class _Loader(unittest.TestLoader):
+    """unittest's loader, leaving out the test methods named in `excluded`."""
+
+    def __init__(self, excluded):
+        super().__init__()
+        self.excluded = excluded
+
+    def getTestCaseNames(self, testCaseClass):
+        return [name for name in super().getTestCaseNames(testCaseClass) if name not in self.excluded]
+
+
+def _excluded_tests():
+    """The test methods named by --except NAME (any number of times), taken out of sys.argv:
+    CTest runs those of a file that must run alone apart from the others."""
+    excluded = set()
+    while "--except" in sys.argv:
+        at = sys.argv.index("--except")
+        excluded.add(sys.argv[at + 1])
+        del sys.argv[at:at + 2]
+    return excluded
+
+
 def main():
     """unittest's main, with a status CTest reads: 1 where a test failed or none was found,
     77, CTest's skip, where every test found was skipped; skips are listed on the output and
-    in QUIZ_SKIP_LOG. The run's accessibility bus is its own."""
+    in QUIZ_SKIP_LOG. The run's accessibility bus is its own. Besides unittest's own
+    arguments (test names, -k PATTERN) it takes --except NAME."""
+    loader = _Loader(_excluded_tests())
     private_accessibility_bus()
-    program = unittest.main(exit=False, testRunner=unittest.TextTestRunner(resultclass=_Result, verbosity=2))
+    program = unittest.main(exit=False, testLoader=loader,
+                            testRunner=unittest.TextTestRunner(resultclass=_Result, verbosity=2))
     result = program.result
     _note_skips(result)
     if not result.wasSuccessful():
