@@ -25,8 +25,10 @@
 #                     where it is not kept, it is built from the start at the lowest priority:
 #                     about 16 minutes of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
-# The roots are made, where they are missing, while the suites here run (they download; the
-# suites compute), and kept for the next run.
+# The four suites run one after another; everything else beside them, as jobs with their logs
+# in build/ (docs/development.md says which beside which). The roots are made, where they are
+# missing, while the suites here run (they download; the suites compute), and kept for the
+# next run.
 # QUIZ_QUICK=1 runs only the normal build here; QUIZ_BUILD_DIR names another folder than
 # build/ (the others take its name with -asan and -fuzz). Past QUIZ_QUICK it needs root or
 # sudo and the machine's Debian mirror.
@@ -261,6 +263,28 @@ fuzz_run() {
 }
 start_job "fuzz run" "$build/fuzz.log" fuzz_run
 
+# A release's package built as its build daemons build it (sbuild), from the source package the
+# suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
+# it (its source too) in that release's suite, whose package tests take it. Each runs beside
+# the suites, whose desktops mostly wait, at a priority between theirs and the cross builds'.
+buildd_build() {
+    local dir=build-$1-buildd
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
+    nice -n 5 scripts/sbuild.sh "$1" "$dir" ||
+        { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
+    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
+        echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
+        return 1
+    fi
+}
+
+# Debian 13's, from here on beside the ASan suite (on Debian 13 the suite here built it).
+if [[ $VERSION_CODENAME != trixie ]]; then
+    start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie
+fi
+
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
@@ -270,48 +294,35 @@ asan_suite() {
 step "the suite under ASan and UBSan" asan_suite
 skip_logs+=("$build-asan/skips.log")
 
-# A release's package built as its build daemons build it (sbuild), from the source package the
-# suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
-# it (its source too) in that release's suite, whose package tests take it.
-buildd_build() {
-    local dir=build-$1-buildd
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
-    scripts/sbuild.sh "$1" "$dir" ||
-        { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
-    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
-        echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
-        return 1
-    fi
-}
-
 step "the roots of Debian's QA" wait_for roots
 if [[ $VERSION_CODENAME != trixie ]]; then
     # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
     start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
-    # Debian 13's package is built once, as its build daemons build it, from the source package
-    # made here; the Debian 13 suite's package tests and its QA judge that one.
-    step "the buildd build, trixie" buildd_build trixie
+    # Debian 13's package is built once, as its build daemons build it; the Debian 13 suite's
+    # package tests and its QA judge that one.
+    step "the buildd build, trixie" wait_for "buildd build, trixie"
+    trixie_package=build-trixie-buildd
+    start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
+    # Unstable's package is built once too, as Debian's build daemons build it; lintian,
+    # piuparts, autopkgtest and the unstable suite's package tests all judge that one.
+    start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
     debian13_build="build-debian13"
     # Two builds of the package are compared here, on $VERSION_CODENAME, and not again.
     step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 \
-        QUIZ_PACKAGE_FROM=build-trixie-buildd ./test.sh
+        QUIZ_PACKAGE_FROM="$trixie_package" ./test.sh
     skip_logs+=("$debian13_build/skips.log")
     step "Debian's QA, $VERSION_CODENAME" wait_for "QA on $VERSION_CODENAME"
     tail -20 "$build/qa.log"
-    trixie_package=build-trixie-buildd
 else
     trixie_package=$build/package
+    start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
+    start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
 fi
 
 # Unstable. The QA jobs mostly install, while the unstable suite mostly waits on its
-# desktops: beside it. Its buildd build takes the source package the suite here made.
+# desktops: beside it.
 step "the roots of unstable" wait_for "more roots"
-start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
-# Unstable's package is built once, as Debian's build daemons build it; lintian, piuparts,
-# autopkgtest and the unstable suite's package tests all judge that one.
-step "the buildd build, sid" buildd_build sid
+step "the buildd build, sid" wait_for "buildd build, sid"
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
 # The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
 # QA: built (at a lower priority than the suite's desktops; with the libraries, once the job

@@ -39,6 +39,10 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+# Made once, by whichever run or job asks first; another that asks meanwhile waits for it.
+mkdir -p "$cache"
+exec 9>"$tarball.lock"
+flock 9
 if [[ ! -s $tarball ]]; then
     # This machine's mirror, as its apt sources name it. Unstable has no updates suite, and its
     # Release files are valid for a week where this machine's mirror may be an older snapshot:
@@ -54,11 +58,11 @@ if [[ ! -s $tarball ]]; then
         sources+=("deb ${mirror} ${release}-updates main")
     fi
     echo "Making the $release buildd tarball in $tarball from $mirror"
-    mkdir -p "$cache"
     mmdebstrap "${options[@]}" "$release" "$tarball.new.tar.gz" "${sources[@]}" ||
         { rm -f "$tarball.new.tar.gz"; exit 1; }
     mv "$tarball.new.tar.gz" "$tarball"
 fi
+exec 9>&-
 [[ $target == --prepare ]] && exit 0
 
 out=$(realpath "$target")
