@@ -172,7 +172,13 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 
 say "building the quiz"
-"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+# Through ccache where it is installed, as the suites compile (test.sh): kept for the next run.
+compile_cache=()
+if command -v ccache >/dev/null; then
+    compile_cache=(-DCMAKE_C_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$src;CCACHE_NOHASHDIR=true;ccache"
+        -DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$src;CCACHE_NOHASHDIR=true;ccache")
+fi
+"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${compile_cache[@]}" \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg;$gtest" -DCMAKE_FIND_ROOT_PATH="$jpeg;$gtest" \
     -DBUILD_TESTING=ON -DQUIZ_DESKTOP_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     "-DCMAKE_CROSSCOMPILING_EMULATOR=$src/tests/windows/wine-run.sh;$(IFS=:; echo "${dll_dirs[*]}")" >/dev/null
