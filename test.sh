@@ -241,15 +241,16 @@ skip_logs+=("$build/skips.log")
 
 # The other architectures, from the source package the suite here made, and its package for
 # this machine's architecture as the reference their windows are compared with: from here on,
-# beside the suites that follow, which mostly wait on their desktops (both cores were a third
-# idle until the unstable buildd build), the cross builds computing under emulation at a lower
-# priority; their buildd tarball and cross roots first, where they are missing.
+# beside the suites that follow, which mostly wait on their desktops, the cross builds
+# computing under emulation at the package builds' lower priority (at a lower one still, they
+# were left to end alone, minutes after the rest); their buildd tarball and cross roots first,
+# where they are missing.
 cross_builds() {
     scripts/sbuild.sh "$VERSION_CODENAME" --prepare
     for arch in "${cross_architectures[@]}"; do
         scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
     done
-    nice -n 10 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
+    nice -n 5 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
 }
 start_job "cross builds" "$build/cross.log" cross_builds
 
@@ -266,7 +267,7 @@ start_job "fuzz run" "$build/fuzz.log" fuzz_run
 # A release's package built as its build daemons build it (sbuild), from the source package the
 # suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
 # it (its source too) in that release's suite, whose package tests take it. Each runs beside
-# the suites, whose desktops mostly wait, at a priority between theirs and the cross builds'.
+# the suites, whose desktops mostly wait, at a lower priority than theirs.
 buildd_build() {
     local dir=build-$1-buildd
     rm -rf "$dir"

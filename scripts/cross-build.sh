@@ -19,7 +19,8 @@
 # the window of that package under qemu-user is compared pixel for pixel with that of this
 # machine's architecture built from the same source on the same release
 # (scripts/compare-look.sh). OUTDIR (inside the project) gets a folder for each
-# architecture: source package, packages, build.log, look-*.xwd; and a table at the end.
+# architecture: source package, packages, build.log, look-*.xwd; and a table at the end. The
+# architectures are built side by side, each one's output in OUTDIR/ARCH.log.
 # Needs root, or sudo.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,16 +57,37 @@ else
 fi
 source_files() { find "$out/source" -maxdepth 1 -type f -name 'interfaces-quiz_*'; }
 
-rows=()
-status=0
+# This machine's architecture from the same source on each release, the reference the windows
+# there are compared with: --from's package on this machine's release, else built here first.
+declare -A reference=()
 for arch in "${architectures[@]}"; do
+    release=$(release_of "$arch")
+    [[ -n ${reference[$release]:-} ]] && continue
+    if [[ -n $from && $release == "$VERSION_CODENAME" ]] && compgen -G "$from/interfaces-quiz_*_$native.deb" >/dev/null; then
+        reference[$release]=$from
+        continue
+    fi
+    reference[$release]=$out/reference-$release
+    if ! compgen -G "$out/reference-$release/interfaces-quiz_*_$native.deb" >/dev/null; then
+        rm -rf "$out/reference-$release"
+        mkdir -p "$out/reference-$release"
+        source_files | xargs cp -t "$out/reference-$release"
+        DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
+            scripts/sbuild.sh "$release" "$out/reference-$release" >/dev/null ||
+            { echo "The $native reference did not build: $out/reference-$release/build.log" >&2; exit 1; }
+    fi
+done
+
+# One architecture: built, its tests' outcome read from its log, its window compared; its row
+# of the table in its folder's row file. Fails where any of the three did.
+one_architecture() {
+    local arch=$1 release dir started built=no tests=- look=- build_minutes look_started
     release=$(release_of "$arch")
     dir=$out/$arch
     rm -rf "$dir"
     mkdir -p "$dir"
     source_files | xargs cp -t "$dir"
     started=$SECONDS
-    built=no tests=- look=-
     echo "== $arch on $release"
     if scripts/sbuild.sh "$release" "$dir" "$arch"; then
         built=yes
@@ -75,20 +97,7 @@ for arch in "${architectures[@]}"; do
     [[ -n $tests ]] || tests='not run'
     build_minutes=$(((SECONDS - started + 30) / 60))
     if [[ $built == yes ]]; then
-        # This machine's architecture from the same source, on the same release, as the reference.
-        reference=$out/reference-$release
-        if [[ -n $from && $release == "$VERSION_CODENAME" ]] && compgen -G "$from/interfaces-quiz_*_$native.deb" >/dev/null; then
-            reference=$from
-        fi
-        if ! compgen -G "$reference/interfaces-quiz_*_$native.deb" >/dev/null; then
-            rm -rf "$reference"
-            mkdir -p "$reference"
-            source_files | xargs cp -t "$reference"
-            DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" \
-                scripts/sbuild.sh "$release" "$reference" >/dev/null ||
-                { echo "The $native reference did not build: $reference/build.log" >&2; exit 1; }
-        fi
-        cp "$reference"/interfaces-quiz_*_"$native".deb "$dir/"
+        cp "${reference[$release]}"/interfaces-quiz_*_"$native".deb "$dir/"
         look_started=$SECONDS
         if scripts/debian-root.sh --cross "$arch" "$release" look "$dir" >"$dir/look.log" 2>&1; then
             look="pixel-identical"
@@ -98,13 +107,29 @@ for arch in "${architectures[@]}"; do
         tail -3 "$dir/look.log"
         look="$look, $(((SECONDS - look_started + 30) / 60)) min"
     fi
-    [[ $built == yes && $tests != *", 0 failed" && $tests != 'not run' ]] && status=1
+    printf '%-8s %-9s %-5s %-22s %-4s %s\n' "$arch" "$release" "$built" "$tests" "$build_minutes" "$look" >"$dir/row"
+    [[ $built == yes && $tests != *", 0 failed" && $tests != 'not run' ]] && return 1
     # A build whose tests did not run proves them nothing, unless nocheck asked for that.
-    [[ $built == yes && $tests == 'not run' && " ${DEB_BUILD_OPTIONS:-} " != *" nocheck "* ]] && status=1
-    [[ $built == yes && $look == pixel-identical* ]] || status=1
-    rows+=("$(printf '%-8s %-9s %-5s %-22s %-4s %s' "$arch" "$release" "$built" "$tests" "$build_minutes" "$look")")
+    [[ $built == yes && $tests == 'not run' && " ${DEB_BUILD_OPTIONS:-} " != *" nocheck "* ]] && return 1
+    [[ $built == yes && $look == pixel-identical* ]]
+}
+
+# The architectures side by side: each runs mostly one process at a time (the installs, the
+# tests under qemu-user, the window), so together they keep the processors busy. Each one's
+# output in OUTDIR/ARCH.log, shown when all have ended.
+pids=()
+for arch in "${architectures[@]}"; do
+    one_architecture "$arch" >"$out/$arch.log" 2>&1 &
+    pids+=($!)
+done
+status=0
+for i in "${!architectures[@]}"; do
+    wait "${pids[$i]}" || status=1
+    cat "$out/${architectures[$i]}.log"
 done
 
 printf '\n%-8s %-9s %-5s %-22s %-4s %s\n' architecture release built "build-time tests" min "window against $native"
-printf '%s\n' "${rows[@]}"
+for arch in "${architectures[@]}"; do
+    cat "$out/$arch/row" 2>/dev/null || printf '%-8s (no row: %s)\n' "$arch" "$out/$arch.log"
+done
 exit $status

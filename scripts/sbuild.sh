@@ -96,6 +96,10 @@ else
         export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries"
     fi
 fi
+# As many jobs as the processors this build may use (dpkg-buildpackage would count all the
+# machine's, whatever taskset or a cgroup holds the build to).
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" parallel="* ]] ||
+    export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 started=$(date +%s)
 status=0
 # sbuild in unshare mode maps the build's users to subordinate ids, which root is given for
