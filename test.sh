@@ -281,10 +281,13 @@ buildd_build() {
     fi
 }
 
-# Debian 13's, from here on beside the ASan suite (on Debian 13 the suite here built it).
+# Debian 13's (on Debian 13 the suite here built it) and unstable's, from here on beside the
+# ASan suite and the Debian 13 suite. Each is built once; the suite of its release judges it,
+# lintian among its package tests, and so do piuparts and autopkgtest.
 if [[ $VERSION_CODENAME != trixie ]]; then
     start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie
 fi
+start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
 
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
@@ -304,9 +307,6 @@ if [[ $VERSION_CODENAME != trixie ]]; then
     step "the buildd build, trixie" wait_for "buildd build, trixie"
     trixie_package=build-trixie-buildd
     start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
-    # Unstable's package is built once too, as Debian's build daemons build it; lintian,
-    # piuparts, autopkgtest and the unstable suite's package tests all judge that one.
-    start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
     debian13_build="build-debian13"
     # Two builds of the package are compared here, on $VERSION_CODENAME, and not again.
     step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 \
@@ -317,7 +317,6 @@ if [[ $VERSION_CODENAME != trixie ]]; then
 else
     trixie_package=$build/package
     start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
-    start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
 fi
 
 # Unstable. The QA jobs mostly install, while the unstable suite mostly waits on its
