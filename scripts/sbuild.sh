@@ -14,7 +14,9 @@
 # DEB_BUILD_OPTIONS has nocheck.
 #
 # The tarball is QUIZ_ROOTS/RELEASE-buildd.tar.gz (QUIZ_ROOTS: /var/cache/interfaces-quiz);
-# delete it to make it anew. Needs root, or sudo.
+# beside it, made from it, one with a build's Build-Depends installed for each kind of build
+# (RELEASE-buildd-ARCH-PROFILES-KEY.tar.gz, below). Delete them to make them anew. Needs
+# root, or sudo.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
@@ -101,11 +103,75 @@ fi
 [[ " ${DEB_BUILD_OPTIONS:-} " == *" parallel="* ]] ||
     export DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$(nproc)"
 started=$(date +%s)
+
+# The buildd tarball with this build's Build-Depends installed as sbuild installs them (apt,
+# no recommends; fakeroot, and for a cross build the host architecture and
+# crossbuild-essential), made from the buildd tarball once for each set of Build-Depends,
+# release, architecture and profiles (and each way of making it), and kept beside it: sbuild then finds them installed and spends seconds where it
+# spent some 100 s a build unpacking them. It holds nothing beyond them, and sbuild still
+# updates and upgrades it from the archive before the build.
+profiles=''
+for option in "${sbuild_options[@]}"; do
+    [[ $option == --profiles=* ]] && profiles=${option#--profiles=}
+done
+# How: in the buildd tarball unpacked, in a mount namespace of its own (the root's mounts go
+# with it), as root.
+recipe='
+    root=$1 host=$2 native=$3 profiles=$4
+    mount -t proc proc "$root/proc"
+    mount --rbind /dev "$root/dev"
+    mount --bind /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+    in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive LANG=C.UTF-8)
+    apt=(apt-get -y -q -o APT::Install-Recommends=false)
+    build_dep=()
+    [[ -n $profiles ]] && build_dep+=(--build-profiles="$profiles")
+    if [[ $host != "$native" ]]; then
+        "${in_root[@]}" dpkg --add-architecture "$host"
+        build_dep+=(--host-architecture="$host")
+    fi
+    "${in_root[@]}" apt-get update -q
+    # What sbuild installs for every build besides the Build-Depends.
+    core=(build-essential fakeroot)
+    [[ $host == "$native" ]] || core+=("crossbuild-essential-$host")
+    "${in_root[@]}" "${apt[@]}" install "${core[@]}"
+    "${in_root[@]}" "${apt[@]}" "${build_dep[@]}" build-dep /tmp/build-deps.dsc
+    "${in_root[@]}" apt-get clean
+    umount "$root/etc/resolv.conf" 2>/dev/null || true'
+build_fields=$(awk '/^Build-(Depends|Conflicts)(-Arch|-Indep)?:/ { field = 1; print; next } /^[^ ]/ { field = 0 } field' "$dsc")
+key=$(printf '%s\n' "$release $host ${profiles:-none}" "$(stat -c '%s %Y' "$tarball")" "$build_fields" "$recipe" |
+    sha256sum | cut -c1-16)
+kind=$release-buildd-$host-${profiles:-default}
+with_deps=$cache/${kind//,/+}-$key.tar.gz
+exec 9>"$with_deps.lock"
+flock 9
+if [[ ! -s $with_deps ]]; then
+    echo "Making the $release buildd tarball for $host with the Build-Depends installed: $with_deps"
+    . scripts/remove-tree.sh
+    work=$(mktemp -d "$cache/.buildd-deps.XXXXXX")
+    trap 'rm -f "$config"; remove_tree "$work"; rm -f "$with_deps.new"' EXIT
+    tar -C "$work" --numeric-owner -xpzf "$tarball"
+    cp "$dsc" "$work/tmp/build-deps.dsc"
+    unshare --mount --propagation private -- bash -euo pipefail -c "$recipe" \
+        bash "$work" "$host" "$(dpkg --print-architecture)" "$profiles" >"$out/build-deps.log" 2>&1 ||
+        { tail -30 "$out/build-deps.log"; echo "The Build-Depends did not install: $out/build-deps.log" >&2; exit 1; }
+    rm -f "$work/tmp/build-deps.dsc"
+    rm -rf "$work/var/lib/apt/lists/"*
+    tar -C "$work" --numeric-owner -czf "$with_deps.new" .
+    mv "$with_deps.new" "$with_deps"
+    remove_tree "$work"
+    trap 'rm -f "$config"' EXIT
+    # Those made for other Build-Depends or an older buildd tarball are of no more use.
+    for old in "$cache/${kind//,/+}-"*.tar.gz; do
+        [[ $old == "$with_deps" ]] || rm -f "$old" "$old.lock"
+    done
+fi
+exec 9>&-
+
 status=0
 # sbuild in unshare mode maps the build's users to subordinate ids, which root is given for
 # this command alone (scripts/with-subids.sh).
 (cd "$out" && SBUILD_CONFIG=$config "$project/scripts/with-subids.sh" sbuild --chroot-mode=unshare \
-    --chroot="$tarball" --dist="$suite" --no-run-lintian --no-run-piuparts --no-run-autopkgtest \
+    --chroot="$with_deps" --dist="$suite" --no-run-lintian --no-run-piuparts --no-run-autopkgtest \
     --nolog "${sbuild_options[@]}" "$dsc") >"$out/build.log" 2>&1 || status=$?
 # sbuild ends with 0 for a build it skipped (an architecture the package is not for): no package.
 if [[ $status == 0 ]] && ! compgen -G "$out/*_$host.deb" >/dev/null; then
