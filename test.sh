@@ -242,15 +242,15 @@ skip_logs+=("$build/skips.log")
 # The other architectures, from the source package the suite here made, and its package for
 # this machine's architecture as the reference their windows are compared with: from here on,
 # beside the suites that follow, which mostly wait on their desktops, the cross builds
-# computing under emulation at the package builds' lower priority (at a lower one still, they
-# were left to end alone, minutes after the rest); their buildd tarball and cross roots first,
-# where they are missing.
+# computing under emulation at the lowest priority of the jobs the suites wait for (at that of
+# the package builds, they kept Debian 13's from its suite for two and a half minutes); their
+# buildd tarball and cross roots first, where they are missing.
 cross_builds() {
     scripts/sbuild.sh "$VERSION_CODENAME" --prepare
     for arch in "${cross_architectures[@]}"; do
         scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
     done
-    nice -n 5 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
+    nice -n 10 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
 }
 start_job "cross builds" "$build/cross.log" cross_builds
 
@@ -267,13 +267,14 @@ start_job "fuzz run" "$build/fuzz.log" fuzz_run
 # A release's package built as its build daemons build it (sbuild), from the source package the
 # suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
 # it (its source too) in that release's suite, whose package tests take it. Each runs beside
-# the suites, whose desktops mostly wait, at a lower priority than theirs.
+# the suites, whose desktops mostly wait, at the priority its second argument gives: the
+# sooner a suite needs it, the higher.
 buildd_build() {
-    local dir=build-$1-buildd
+    local dir=build-$1-buildd niceness=$2
     rm -rf "$dir"
     mkdir -p "$dir"
     cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
-    nice -n 5 scripts/sbuild.sh "$1" "$dir" ||
+    nice -n "$niceness" scripts/sbuild.sh "$1" "$dir" ||
         { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
     if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
         echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
@@ -283,11 +284,12 @@ buildd_build() {
 
 # Debian 13's (on Debian 13 the suite here built it) and unstable's, from here on beside the
 # ASan suite and the Debian 13 suite. Each is built once; the suite of its release judges it,
-# lintian among its package tests, and so do piuparts and autopkgtest.
+# lintian among its package tests, and so do piuparts and autopkgtest. Debian 13's suite
+# needs its package when the ASan suite ends; unstable's later.
 if [[ $VERSION_CODENAME != trixie ]]; then
-    start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie
+    start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie 0
 fi
-start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid
+start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid 5
 
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
