@@ -78,7 +78,17 @@ mark() {
     printf '[%3d:%02d busy %3d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) $((busy / 60)) $((busy % 60)) "$*"
 }
 current_step=''
+# Each job that has ended by now, waited for: one that failed ends the run here, at the start
+# of the next step, not at the end where the run waits for it. (Its process is gone from /proc
+# once the shell has reaped it; kill -0 cannot tell, as a job may run as root.)
+check_jobs() {
+    local name
+    for name in "${!job_pid[@]}"; do
+        [[ -d /proc/${job_pid[$name]} ]] || wait_for "$name"
+    done
+}
 step() {
+    check_jobs
     current_step=$1
     shift
     mark "start: $current_step"
@@ -314,8 +324,6 @@ if [[ $VERSION_CODENAME != trixie ]]; then
     step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 \
         QUIZ_PACKAGE_FROM="$trixie_package" ./test.sh
     skip_logs+=("$debian13_build/skips.log")
-    step "Debian's QA, $VERSION_CODENAME" wait_for "QA on $VERSION_CODENAME"
-    tail -20 "$build/qa.log"
 else
     trixie_package=$build/package
     start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
@@ -339,6 +347,11 @@ start_job windows "$build/windows.log" windows_build
 step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
     QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
 skip_logs+=(build-sid/skips.log)
+# No suite needs what the jobs still running make: their ends are waited for last.
+if [[ $VERSION_CODENAME != trixie ]]; then
+    step "Debian's QA, $VERSION_CODENAME" wait_for "QA on $VERSION_CODENAME"
+    tail -20 "$build/qa.log"
+fi
 step "Debian's QA, sid" wait_for "QA on sid"
 tail -20 "$build/qa-sid.log"
 step "Debian's QA, trixie" wait_for "QA on trixie"
