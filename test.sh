@@ -119,6 +119,8 @@ start_job() {
 }
 wait_for() {
     local name=$1 status=0
+    # Waited for already, by check_jobs at a step's start: it ended well.
+    [[ -v job_pid[$name] ]] || return 0
     wait "${job_pid[$name]}" || status=$?
     unset "job_pid[$name]"
     if [[ $status -ne 0 ]]; then
