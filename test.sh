@@ -218,10 +218,6 @@ if [[ $quick != 1 ]]; then
         scripts/debian-qa.sh base sid
     }
     start_job "more roots" "$build/more-roots.log" make_more_roots
-    # Qt for Windows, where it is not kept: the longest build, at the lowest priority, from
-    # the start, on what the suites leave of the processors (they mostly wait on desktops).
-    start_job "libraries for Windows" "$build/windows-libraries.log" \
-        nice -n 19 scripts/windows-build.sh --libraries
 fi
 
 # The suites compile through ccache (packages-test.txt installs it), which keeps what it
@@ -234,6 +230,31 @@ compile_cache=()
 if command -v ccache >/dev/null; then
     compile_cache=(-DCMAKE_C_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache"
         -DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$PWD;CCACHE_NOHASHDIR=true;ccache")
+fi
+
+if [[ $quick != 1 ]]; then
+    # The fuzzer runs for a fixed time on one core, from the start: the suite here leaves
+    # processors idle while its desktops wait (at its priority, as what the fuzzer finds
+    # grows with the processor time it gets).
+    fuzz_run() {
+        cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
+        cmake --build "$build-fuzz" -j "$jobs"
+        ctest --test-dir "$build-fuzz" --output-on-failure
+    }
+    start_job "fuzz run" "$build/fuzz.log" fuzz_run
+    # The Windows program, from the start too: Qt for Windows first where it is not kept (the
+    # longest build: at the lowest priority, on what the suites leave), then the program (at
+    # a lower priority than the suites' desktops), then tried under Wine on an X server of its
+    # own, with Debian's own Python, whose modules packages-test.txt installs.
+    windows_job() {
+        nice -n 19 scripts/windows-build.sh --libraries >"$build/windows-libraries.log" 2>&1 ||
+            { tail -100 "$build/windows-libraries.log"; echo "The libraries for Windows failed" >&2; return 1; }
+        nice -n 10 scripts/windows-build.sh build-windows/dist &&
+            suite build-windows env WINEPREFIX="$PWD/build-windows/wine" /usr/bin/python3 tests/windows/test_windows.py \
+                build-windows/dist
+    }
+    start_job windows "$build/windows.log" windows_job
 fi
 
 normal_suite() {
@@ -265,16 +286,6 @@ cross_builds() {
     nice -n 10 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
 }
 start_job "cross builds" "$build/cross.log" cross_builds
-
-# The fuzzer runs for a fixed time on one core: beside the suites, not on the way to their end
-# (at their priority, as what it finds grows with the processor time it gets).
-fuzz_run() {
-    cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
-    cmake --build "$build-fuzz" -j "$jobs"
-    ctest --test-dir "$build-fuzz" --output-on-failure
-}
-start_job "fuzz run" "$build/fuzz.log" fuzz_run
 
 # A release's package built as its build daemons build it (sbuild), from the source package the
 # suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
@@ -336,16 +347,6 @@ fi
 step "the roots of unstable" wait_for "more roots"
 step "the buildd build, sid" wait_for "buildd build, sid"
 start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
-# The Windows program, beside the unstable suite (which mostly waits on its desktops) and the
-# QA: built (at a lower priority than the suite's desktops; with the libraries, once the job
-# that builds them has ended), then tried under Wine on an X
-# server of its own, with Debian's own Python, whose modules packages-test.txt installs.
-windows_build() {
-    nice -n 10 scripts/windows-build.sh build-windows/dist &&
-        suite build-windows env WINEPREFIX="$PWD/build-windows/wine" /usr/bin/python3 tests/windows/test_windows.py \
-            build-windows/dist
-}
-start_job windows "$build/windows.log" windows_build
 step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
     QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
 skip_logs+=(build-sid/skips.log)
@@ -358,7 +359,6 @@ step "Debian's QA, sid" wait_for "QA on sid"
 tail -20 "$build/qa-sid.log"
 step "Debian's QA, trixie" wait_for "QA on trixie"
 tail -20 "$build/qa-trixie.log"
-step "the libraries for Windows" wait_for "libraries for Windows"
 step "the Windows program" wait_for windows
 grep -E '^Ran [0-9]+ tests|^(OK|FAILED)' "$build/windows.log" || true
 step "the fuzz run" wait_for "fuzz run"

@@ -17,12 +17,12 @@ class TestLongRun : public QObject
 {
     Q_OBJECT
 private slots:
-    void hundredThousandChecks();
+    void manyChecks();
     void megabytePaste_data();
     void megabytePaste();
 };
 
-void TestLongRun::hundredThousandChecks()
+void TestLongRun::manyChecks()
 {
     TForm1 form(96);
     form.show();
@@ -32,7 +32,14 @@ void TestLongRun::hundredThousandChecks()
     QTest::mouseClick(form.RadioGroup4->buttons()[3], Qt::LeftButton);
     const QString earlier = QStringLiteral("заметки ученика\nбез перевода строки");
     form.memo1->setPlainText(earlier);
-    const int checks = 100000;
+    // A hundred thousand checks; a build whose tests run under an emulator may ask for fewer
+    // (debian/rules does for a cross build).
+    int checks = 100000;
+    if (qEnvironmentVariableIsSet("QUIZ_LONGRUN_CHECKS")) {
+        bool ok = false;
+        checks = qEnvironmentVariableIntValue("QUIZ_LONGRUN_CHECKS", &ok);
+        QVERIFY2(ok && checks > 0, "QUIZ_LONGRUN_CHECKS is not a positive number");
+    }
     for (int i = 0; i < checks; ++i)
         form.Button1Click();
 
