@@ -25,8 +25,8 @@
 #                     where it is not kept, it is built from the start at the lowest priority:
 #                     about 16 minutes of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
-# The four suites run one after another; everything else beside them, as jobs with their logs
-# in build/ (docs/development.md says which beside which). The roots are made, where they are
+# The first three suites run one after another, unstable's beside Debian 13's; everything else
+# beside them, as jobs with their logs in build/ (docs/development.md says which beside which). The roots are made, where they are
 # missing, while the suites here run (they download; the suites compute), and kept for the
 # next run.
 # QUIZ_QUICK=1 runs only the normal build here; QUIZ_BUILD_DIR names another folder than
@@ -107,15 +107,37 @@ suite() {
     QUIZ_SKIP_LOG=$PWD/$dir/skips.log "$@"
 }
 as_root=()
+# Each job leaves its status in a file when it ends, for a job that needs it to end first
+# (await_jobs).
+job_status_file() { echo "$build/.job-status-${1// /-}"; }
 start_job() {
     local name=$1 log=$2
     shift 2
     mark "$name started in the background (log: $log)"
+    local status_file
+    status_file=$(job_status_file "$name")
+    rm -f "$status_file"
     set -m
-    "$@" </dev/null >"$log" 2>&1 &
+    # (An EXIT trap, not "|| status=$?", which would turn set -e off inside the command.)
+    {
+        # shellcheck disable=SC2064 # the file's name is meant to be expanded here
+        trap "echo \$? >'$status_file'" EXIT
+        "$@"
+    } </dev/null >"$log" 2>&1 &
     set +m
     job_pid[$name]=$!
     job_log[$name]=$log
+}
+# Inside a job: waits until the jobs named have ended; fails if one of them failed (the run
+# then ends at its next step, or where it waits for either).
+await_jobs() {
+    local name file
+    for name in "$@"; do
+        file=$(job_status_file "$name")
+        until [[ -s $file ]]; do sleep 2; done
+        [[ $(<"$file") == 0 ]] || { echo "$name failed: its log is ${job_log[$name]}" >&2; return 1; }
+        echo "$name has ended"
+    done
 }
 wait_for() {
     local name=$1 status=0
@@ -324,6 +346,21 @@ step "the suite under ASan and UBSan" asan_suite
 skip_logs+=("$build-asan/skips.log")
 
 step "the roots of Debian's QA" wait_for roots
+# Unstable: its suite and its QA, once its package is built and its roots are made, beside
+# the Debian 13 suite (not beside the ASan suite: the unstable suite's desktops, as the Debian
+# 13 suite's, mostly wait, the ASan suite computes). Two builds of the package are compared on
+# $VERSION_CODENAME alone.
+sid_suite() {
+    await_jobs "more roots" "buildd build, sid"
+    scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
+        QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
+}
+start_job "suite, sid" "$build/suite-sid.log" sid_suite
+sid_qa() {
+    await_jobs "more roots" "buildd build, sid"
+    scripts/debian-qa.sh sid build-sid-buildd
+}
+start_job "QA on sid" "$build/qa-sid.log" sid_qa
 if [[ $VERSION_CODENAME != trixie ]]; then
     # Debian's QA of the package built here needs nothing of the Debian 13 suite's: beside it.
     start_job "QA on $VERSION_CODENAME" "$build/qa.log" scripts/debian-qa.sh "$VERSION_CODENAME" "$build/package"
@@ -342,13 +379,10 @@ else
     start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
 fi
 
-# Unstable. The QA jobs mostly install, while the unstable suite mostly waits on its
-# desktops: beside it.
 step "the roots of unstable" wait_for "more roots"
 step "the buildd build, sid" wait_for "buildd build, sid"
-start_job "QA on sid" "$build/qa-sid.log" scripts/debian-qa.sh sid build-sid-buildd
-step "the suite, sid" scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \
-    QUIZ_PACKAGE_FROM=build-sid-buildd ./test.sh
+step "the suite, sid" wait_for "suite, sid"
+grep -E '^\[ *[0-9]+:[0-9]+ busy ' "$build/suite-sid.log" || true
 skip_logs+=(build-sid/skips.log)
 # No suite needs what the jobs still running make: their ends are waited for last.
 if [[ $VERSION_CODENAME != trixie ]]; then
