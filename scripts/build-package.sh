@@ -4,17 +4,38 @@
 # beside it, then `dpkg-buildpackage -us -uc`: the source package, the program's package and
 # its debug symbols. DEB_BUILD_OPTIONS is passed on (nocheck leaves the build-time tests out).
 # With --source it makes only the source package (.dsc), for a build elsewhere: with sbuild,
-# as a build daemon builds it or cross-built (scripts/sbuild.sh RELEASE OUTDIR [ARCH]).
+# as a build daemon builds it or cross-built (scripts/sbuild.sh RELEASE OUTDIR [ARCH]). With
+# --from DIR it makes none, and builds the source package in DIR instead, as a rebuild of it
+# is made: unpacked in OUTDIR (dpkg-source -x), then the binaries alone
+# (dpkg-buildpackage -b), their .changes beside the source package.
 #
-#   scripts/build-package.sh [--source] OUTDIR
+#   scripts/build-package.sh [--source | --from DIR] OUTDIR
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
+usage='usage: scripts/build-package.sh [--source | --from DIR] OUTDIR'
 source_only=0
-if [[ ${1:-} == --source ]]; then
+case ${1:-} in
+--source)
     source_only=1
     shift
-fi
-out=$(realpath -m "${1:?usage: scripts/build-package.sh [--source] OUTDIR}")
+    ;;
+--from)
+    from=${2:?$usage}
+    out=$(realpath -m "${3:?$usage}")
+    dsc=$(compgen -G "$from/interfaces-quiz_*.dsc" | head -1) || { echo "No source package (.dsc) in $from" >&2; exit 1; }
+    mkdir -p "$out"
+    # The .dsc and the files its Files field names.
+    cp -p -t "$out" "$dsc"
+    awk '/^Files:/ { files = 1; next } /^[^ ]/ { files = 0 } files { print $3 }' "$dsc" |
+        while IFS= read -r file; do cp -p -t "$out" "$from/$file"; done
+    cd "$out"
+    rm -rf interfaces-quiz-[0-9]*/
+    dpkg-source -x "$(basename "$dsc")"
+    cd interfaces-quiz-[0-9]*/
+    exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM dpkg-buildpackage -us -uc -b
+    ;;
+esac
+out=$(realpath -m "${1:?$usage}")
 upstream=$(dpkg-parsechangelog -l "$project/debian/changelog" -S Version)
 upstream=${upstream%-*}
 top=interfaces-quiz-$upstream

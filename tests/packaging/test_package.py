@@ -3,9 +3,9 @@
     test_package.py SOURCE-DIR WM-DELETE APP-ID OUT-DIR
 
 Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
-and builds it with dpkg-buildpackage twice: once with the build-time tests, once without
-them and otherwise varied as Debian varies its second build, in another folder at a later
-time. The two must give the same bytes. (Or it takes a package built from the tree
+and builds it with dpkg-buildpackage; then rebuilds that source package (its binaries alone)
+without the build-time tests and otherwise varied as Debian varies its second build, in
+another folder at a later time. The two must give the same bytes. (Or it takes a package built from the tree
 elsewhere: QUIZ_PACKAGE_FROM below.) Then
 lintian on the source and the binaries, hardening-check on the packaged binary, the
 package's contents; it unpacks the package into a scratch root and starts the program from
@@ -51,12 +51,15 @@ def run(*args, **kw):
     return done.stdout
 
 
-def build_package(folder, variation=None):
-    """The source package made from the tree and built in `folder`: its .changes file.
-    `variation` changes the build's environment: a dict of variables, plus "umask"."""
+def build_package(folder, variation=None, source_from=None):
+    """The source package made from the tree and built in `folder`, or, with `source_from`, the
+    source package in that folder rebuilt there: its .changes file. `variation` changes the
+    build's environment: a dict of variables, plus "umask"."""
     variation = dict(variation or {})
     mask = variation.pop("umask", 0o022)
-    run(os.path.join(SOURCE, "scripts/build-package.sh"), folder, env=dict(os.environ, **variation), umask=mask)
+    source = ["--from", source_from] if source_from else []
+    run(os.path.join(SOURCE, "scripts/build-package.sh"), *source, folder, env=dict(os.environ, **variation),
+        umask=mask)
     (changes,) = glob.glob(os.path.join(folder, "*.changes"))
     return changes
 
@@ -120,7 +123,7 @@ class Package(unittest.TestCase):
             cls.changes = build_package(OUT, FIRST)
         if SECOND_BUILD:
             time.sleep(1)  # a later second on the clock, whatever a build might take from it
-            cls.again = build_package(second, SECOND)
+            cls.again = build_package(second, SECOND, source_from=os.path.dirname(cls.changes))
         (cls.deb,) = glob.glob(os.path.join(os.path.dirname(cls.changes), "interfaces-quiz_*.deb"))
 
     def debs(self, changes):
