@@ -7,13 +7,13 @@
 #   build-debian13/   the normal suite again in a Debian 13 root (scripts/debian13.sh), where
 #                     this machine runs Debian 12, its package tests judging the package built
 #                     for Debian 13 as its build daemons build it (build-trixie-buildd/, with
-#                     sbuild, from the source package the normal suite made);
+#                     sbuild, from the run's source package, build/source/);
 #   then Debian's QA of the package built for each of the two: piuparts and autopkgtest on
 #   Debian 12 and 13 (scripts/debian-qa.sh);
 #   build-sid-buildd/ the package built for unstable, where an upload goes, as Debian's build
 #                     daemons build it (sbuild in unshare mode: not root, only its
 #                     Build-Depends, the network cut, its tests on; scripts/sbuild.sh), from
-#                     the source package the normal suite made; lintian and Debian's QA there;
+#                     that source package; lintian and Debian's QA there;
 #   build-sid/        the normal suite in a Debian unstable root, its package tests judging
 #                     that package rather than building another;
 #   build-cross/      the package cross-built for arm64 and s390x (big-endian), its build-time
@@ -277,6 +277,36 @@ if [[ $quick != 1 ]]; then
                 build-windows/dist
     }
     start_job windows "$build/windows.log" windows_job
+    # The source package, made once from the tree: every package build of the run is built
+    # from it, the first suite's own too (QUIZ_SOURCE_FROM), so that none waits for another.
+    make_source() {
+        scripts/build-package.sh --source "$build/source" >"$build/source.log" 2>&1 ||
+            { cat "$build/source.log"; return 1; }
+    }
+    step "the source package" make_source
+    # A release's package built as its build daemons build it (sbuild), from that source
+    # package, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges it
+    # (its source too) in that release's suite, whose package tests take it, and so do
+    # piuparts and autopkgtest: each is built once. Debian 13's (on Debian 13 the first suite
+    # builds it) and unstable's, from the start, beside the first suite and the ASan suite, at
+    # the priority the second argument gives: the sooner a suite needs it, the higher (Debian
+    # 13's when the ASan suite ends; unstable's later).
+    buildd_build() {
+        local dir=build-$1-buildd niceness=$2
+        rm -rf "$dir"
+        mkdir -p "$dir"
+        cp "$build"/source/interfaces-quiz_*.dsc "$build"/source/interfaces-quiz_*.tar.* "$dir/"
+        nice -n "$niceness" scripts/sbuild.sh "$1" "$dir" ||
+            { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
+        if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
+            echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
+            return 1
+        fi
+    }
+    if [[ $VERSION_CODENAME != trixie ]]; then
+        start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie 5
+    fi
+    start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid 10
 fi
 
 normal_suite() {
@@ -284,7 +314,10 @@ normal_suite() {
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
     cmake --build "$build" -j "$jobs"
-    suite "$build" ctest --test-dir "$build" --output-on-failure -j "$jobs"
+    # Past QUIZ_QUICK its package is built from the run's source package.
+    local source_from=()
+    [[ $quick == 1 ]] || source_from=(env QUIZ_SOURCE_FROM="$build/source")
+    suite "$build" "${source_from[@]}" ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
 step "the suite, $VERSION_CODENAME" normal_suite
 
@@ -294,8 +327,9 @@ if [[ $quick == 1 ]]; then
 fi
 skip_logs+=("$build/skips.log")
 
-# The other architectures, from the source package the suite here made, and its package for
-# this machine's architecture as the reference their windows are compared with: from here on,
+# The other architectures, from the run's source package, and the package the suite here built
+# from it for this machine's architecture as the reference their windows are compared with
+# (both in its package folder): from here on,
 # beside the suites that follow, which mostly wait on their desktops, the cross builds
 # computing under emulation at the lowest priority of the jobs the suites wait for (at that of
 # the package builds, they kept Debian 13's from its suite for two and a half minutes); their
@@ -305,36 +339,9 @@ cross_builds() {
     for arch in "${cross_architectures[@]}"; do
         scripts/debian-root.sh --cross "$arch" "$VERSION_CODENAME" prepare
     done
-    nice -n 10 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
+    nice -n 15 scripts/cross-build.sh --from "$build/package" build-cross "${cross_architectures[@]}"
 }
 start_job "cross builds" "$build/cross.log" cross_builds
-
-# A release's package built as its build daemons build it (sbuild), from the source package the
-# suite here made, in build-RELEASE-buildd/, with no compiler warning in its log. Lintian judges
-# it (its source too) in that release's suite, whose package tests take it. Each runs beside
-# the suites, whose desktops mostly wait, at the priority its second argument gives: the
-# sooner a suite needs it, the higher.
-buildd_build() {
-    local dir=build-$1-buildd niceness=$2
-    rm -rf "$dir"
-    mkdir -p "$dir"
-    cp "$build"/package/interfaces-quiz_*.dsc "$build"/package/interfaces-quiz_*.tar.* "$dir/"
-    nice -n "$niceness" scripts/sbuild.sh "$1" "$dir" ||
-        { tail -80 "$dir/build.log"; echo "The $1 buildd build failed: $dir/build.log" >&2; return 1; }
-    if grep -En '^[^ ]+:[0-9]+:[0-9]+: warning:' "$dir/build.log"; then
-        echo "The $1 buildd build has compiler warnings: $dir/build.log" >&2
-        return 1
-    fi
-}
-
-# Debian 13's (on Debian 13 the suite here built it) and unstable's, from here on beside the
-# ASan suite and the Debian 13 suite. Each is built once; the suite of its release judges it,
-# lintian among its package tests, and so do piuparts and autopkgtest. Debian 13's suite
-# needs its package when the ASan suite ends; unstable's later.
-if [[ $VERSION_CODENAME != trixie ]]; then
-    start_job "buildd build, trixie" "$build/buildd-trixie.log" buildd_build trixie 0
-fi
-start_job "buildd build, sid" "$build/buildd-sid.log" buildd_build sid 5
 
 asan_suite() {
     cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \

@@ -2,11 +2,12 @@
 
     test_package.py SOURCE-DIR WM-DELETE APP-ID OUT-DIR
 
-Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it)
-and builds it with dpkg-buildpackage; then rebuilds that source package (its binaries alone)
-without the build-time tests and otherwise varied as Debian varies its second build, in
-another folder at a later time. The two must give the same bytes. (Or it takes a package built from the tree
-elsewhere: QUIZ_PACKAGE_FROM below.) Then
+Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it;
+or takes one made from it: QUIZ_SOURCE_FROM below) and builds it with dpkg-buildpackage; then
+rebuilds that source package (its binaries alone) without the build-time tests and otherwise
+varied as Debian varies its second build, in another folder at a later time. The two must
+give the same bytes. (Or it takes a package built from the tree elsewhere: QUIZ_PACKAGE_FROM
+below.) Then
 lintian on the source and the binaries, hardening-check on the packaged binary, the
 package's contents; it unpacks the package into a scratch root and starts the program from
 there through PATH on Xvfb with openbox, closing it through a close request. As root it
@@ -80,6 +81,9 @@ SECOND_BUILD = os.environ.get("QUIZ_SECOND_BUILD", "1") != "0"
 # instead of one built by the test: ./test.sh hands unstable's suite the package that its
 # buildd-style build made, so that unstable's package is built once.
 PACKAGE_FROM = os.environ.get("QUIZ_PACKAGE_FROM", "")
+# A folder (from the tree's top) with a source package made from this tree, which the test
+# builds rather than making one itself: ./test.sh makes one for every package build of its run.
+SOURCE_FROM = os.environ.get("QUIZ_SOURCE_FROM", "")
 
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
@@ -120,7 +124,8 @@ class Package(unittest.TestCase):
         else:
             shutil.rmtree(OUT, ignore_errors=True)
             os.makedirs(OUT)
-            cls.changes = build_package(OUT, FIRST)
+            cls.changes = build_package(OUT, FIRST,
+                                        source_from=os.path.join(SOURCE, SOURCE_FROM) if SOURCE_FROM else None)
         if SECOND_BUILD:
             time.sleep(1)  # a later second on the clock, whatever a build might take from it
             cls.again = build_package(second, SECOND, source_from=os.path.dirname(cls.changes))
