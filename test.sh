@@ -26,9 +26,9 @@
 #                     about 16 minutes of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
 # The first three suites run one after another, unstable's beside Debian 13's; everything else
-# beside them, as jobs with their logs in build/ (docs/development.md says which beside which). The roots are made, where they are
-# missing, while the suites here run (they download; the suites compute), and kept for the
-# next run.
+# beside them, as jobs with their logs in build/ (docs/development.md says which beside
+# which). The roots are made, where they are missing, while the suites here run (they
+# download; the suites compute), and kept for the next run.
 # QUIZ_QUICK=1 runs only the normal build here; QUIZ_BUILD_DIR names another folder than
 # build/ (the others take its name with -asan and -fuzz). Past QUIZ_QUICK it needs root or
 # sudo and the machine's Debian mirror.
