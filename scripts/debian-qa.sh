@@ -88,6 +88,10 @@ else
     exit 1
 fi
 program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
+# The tests are taken from the source package beside the packages, as Debian's CI takes them,
+# not from the project's folder, whose build folders autopkgtest would copy into the testbed.
+dsc=$(compgen -G "$(dirname "$program")/interfaces-quiz_*.dsc" | head -1) ||
+    { echo "No source package (.dsc) beside $program" >&2; exit 1; }
 
 echo "== piuparts on $release"
 # Debian 12's piuparts does not know the file Debian 13's debconf leaves.
@@ -98,5 +102,5 @@ grep -E "PASS:|INFO: piuparts run ends" "$work/piuparts.log" | tail -3
 
 echo "== autopkgtest on $release"
 # autopkgtest-virt-unshare maps the testbed's users to subordinate ids of root's.
-scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "${debs[@]}" "$project" -- \
+scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "${debs[@]}" "$dsc" -- \
     unshare --release "$release" --tarball "$base"

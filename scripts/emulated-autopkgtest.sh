@@ -46,11 +46,14 @@ if [[ ! -s $base ]]; then
     mv "$cache/$release-$arch-base.new.tar.gz" "$base"
 fi
 
+# The tests come from the source package beside the package, as Debian's CI takes them.
+dsc=$(compgen -G "$(dirname "$deb")/interfaces-quiz_*.dsc" | head -1) ||
+    { echo "No source package (.dsc) beside $deb" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'remove_tree "$work"' EXIT
 started=$SECONDS
 status=0
-scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$project" -- \
+scripts/with-subids.sh autopkgtest --apt-upgrade --output-dir "$work/autopkgtest" "$deb" "$dsc" -- \
     unshare --arch "$arch" --release "$release" --tarball "$base" || status=$?
 echo "autopkgtest on $arch: status $status in $(((SECONDS - started + 30) / 60)) min"
 exit $status
