@@ -25,7 +25,8 @@
 #                     where it is not kept, it is built from the start at the lowest priority:
 #                     about 16 minutes of both cores), its build-time tests, its window, the
 #                     zip and the installer tried under Wine (tests/windows/test_windows.py).
-# The first three suites run one after another, unstable's beside Debian 13's; everything else
+# The first three suites run one after another, unstable's beside Debian 13's (on Debian 13,
+# after the ASan suite); everything else
 # beside them, as jobs with their logs in build/ (docs/development.md says which beside
 # which). The roots are made, where they are missing, while the suites here run (they
 # download; the suites compute), and kept for the next run.
@@ -109,7 +110,7 @@ suite() {
 as_root=()
 # Each job leaves its status in a file when it ends, for a job that needs it to end first
 # (await_jobs).
-job_status_file() { echo "$build/.job-status-${1// /-}"; }
+job_status_file() { echo "$(realpath -m "$build")/.job-status-${1// /-}"; }
 start_job() {
     local name=$1 log=$2
     shift 2
@@ -118,10 +119,16 @@ start_job() {
     status_file=$(job_status_file "$name")
     rm -f "$status_file"
     set -m
-    # (An EXIT trap, not "|| status=$?", which would turn set -e off inside the command.)
+    # (An EXIT trap, not "|| status=$?", which would turn set -e off inside the command; a
+    # signal that ends the job is its status too, where the EXIT trap alone would say 0.)
+    local write_status
+    printf -v write_status 'echo $? >%q' "$status_file"
     {
         # shellcheck disable=SC2064 # the file's name is meant to be expanded here
-        trap "echo \$? >'$status_file'" EXIT
+        trap "$write_status" EXIT
+        trap 'exit 129' HUP
+        trap 'exit 130' INT
+        trap 'exit 143' TERM
         "$@"
     } </dev/null >"$log" 2>&1 &
     set +m
@@ -135,7 +142,11 @@ await_jobs() {
     for name in "$@"; do
         file=$(job_status_file "$name")
         until [[ -s $file ]]; do sleep 2; done
-        [[ $(<"$file") == 0 ]] || { echo "$name failed: its log is ${job_log[$name]}" >&2; return 1; }
+        if [[ $(<"$file") != 0 ]]; then
+            tail -100 "${job_log[$name]}" >&2
+            echo "$name failed: its log is ${job_log[$name]}" >&2
+            return 1
+        fi
         echo "$name has ended"
     done
 }
@@ -354,9 +365,9 @@ skip_logs+=("$build-asan/skips.log")
 
 step "the roots of Debian's QA" wait_for roots
 # Unstable: its suite and its QA, once its package is built and its roots are made, beside
-# the Debian 13 suite (not beside the ASan suite: the unstable suite's desktops, as the Debian
-# 13 suite's, mostly wait, the ASan suite computes). Two builds of the package are compared on
-# $VERSION_CODENAME alone.
+# the Debian 13 suite where there is one (not beside the ASan suite: the unstable suite's
+# desktops, as the Debian 13 suite's, mostly wait, the ASan suite computes). Two builds of the
+# package are compared on $VERSION_CODENAME alone.
 sid_suite() {
     await_jobs "more roots" "buildd build, sid"
     scripts/debian-root.sh sid env QUIZ_QUICK=1 QUIZ_BUILD_DIR=build-sid QUIZ_SECOND_BUILD=0 \

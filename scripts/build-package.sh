@@ -26,7 +26,7 @@ case ${1:-} in
     mkdir -p "$out"
     # The .dsc and the files its Files field names.
     cp -p -t "$out" "$dsc"
-    awk '/^Files:/ { files = 1; next } /^[^ ]/ { files = 0 } files { print $3 }' "$dsc" |
+    awk '/^Files:/ { files = 1; next } !/^ / { files = 0 } files && NF == 3 { print $3 }' "$dsc" |
         while IFS= read -r file; do cp -p -t "$out" "$from/$file"; done
     cd "$out"
     rm -rf interfaces-quiz-[0-9]*/

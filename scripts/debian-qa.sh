@@ -8,9 +8,10 @@
 #
 # The packages are those in DEB-DIR where it is given (the suite keeps its build in
 # build/package; ./test.sh builds Debian 13's and unstable's as their build daemons build them,
-# with scripts/sbuild.sh RELEASE DIR); else they are built for that release: on this machine
-# where it runs that release, else in the Debian 13 root (scripts/debian13.sh). Unstable's are
-# always given. The base root of each release is made with
+# with scripts/sbuild.sh RELEASE DIR), beside the source package they were built from (its .dsc
+# and the files it names), whose tests autopkgtest runs; else they are built for that release:
+# on this machine where it runs that release, else in the Debian 13 root (scripts/debian13.sh).
+# Unstable's are always given. The base root of each release is made with
 # mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
 # the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
 set -euo pipefail

@@ -5,6 +5,7 @@
 #
 #   scripts/emulated-autopkgtest.sh ARCH DEB-DIR     e.g. arm64 build-cross/arm64
 #
+# DEB-DIR holds the package and the source package it was built from, whose tests are run.
 # The testbed is unpacked by autopkgtest-virt-unshare from a base root of this machine's
 # release and ARCH, made once with mmdebstrap from this machine's mirror and kept in
 # QUIZ_ROOTS (default /var/cache/interfaces-quiz) as RELEASE-ARCH-base.tar.gz. Slow: dpkg

@@ -181,7 +181,8 @@ class Package(unittest.TestCase):
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
 
     def test_lintian_finds_no_error_and_no_warning_in_source_or_binaries(self):
-        # A build daemon's .changes lists the binaries alone: the source package beside it too.
+        # A build daemon's .changes, as a rebuild's (QUIZ_SOURCE_FROM), lists the binaries alone:
+        # the source package beside it too.
         targets = [self.changes]
         with open(self.changes) as f:
             architectures = next(line for line in f if line.startswith("Architecture:")).split()[1:]
