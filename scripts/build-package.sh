@@ -24,10 +24,8 @@ case ${1:-} in
     out=$(realpath -m "${3:?$usage}")
     dsc=$(compgen -G "$from/interfaces-quiz_*.dsc" | head -1) || { echo "No source package (.dsc) in $from" >&2; exit 1; }
     mkdir -p "$out"
-    # The .dsc and the files its Files field names.
-    cp -p -t "$out" "$dsc"
-    awk '/^Files:/ { files = 1; next } !/^ / { files = 0 } files && NF == 3 { print $3 }' "$dsc" |
-        while IFS= read -r file; do cp -p -t "$out" "$from/$file"; done
+    # The source package's files, copied as the package builds of ./test.sh copy them.
+    cp -p -t "$out" "$dsc" "$from"/interfaces-quiz_*.tar.*
     cd "$out"
     rm -rf interfaces-quiz-[0-9]*/
     dpkg-source -x "$(basename "$dsc")"
