@@ -3,7 +3,7 @@
 #include "Unit1Design.h"
 #include "answer_checking.h"
 #include "desktop/Accessibility.h"
-#ifndef Q_OS_WIN
+#if !defined(Q_OS_WIN) && !defined(Q_OS_WASM)
 #include "desktop/DestroyedWindow.h"
 #endif
 #include "desktop/FramePlacement.h"
@@ -100,7 +100,7 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
         installQtRussianOnFirstMenu(withMenu);
 
     frame.place(widget()->size());
-#ifndef Q_OS_WIN // no other program destroys a window on Windows
+#if !defined(Q_OS_WIN) && !defined(Q_OS_WASM) // no other program destroys a window on Windows or in a page
     endWhenDestroyedFromOutside(this);
 #endif
 }

@@ -1,0 +1,315 @@
+#include "desktop/ScreenReaderArrival.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatforminputcontext.h>
+#include <qpa/qplatformintegration.h>
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <string>
+
+// In a web browser a screen reader reads the page, and the window is a picture in it (a canvas,
+// hidden from screen readers). Qt's own mirror of the window in the page is off until a hidden
+// button is found and pressed, and then flat: no questions holding their options, radio buttons
+// without names, no focus. So the page gets a mirror of the window's accessibility tree of the
+// program's own, kept up from Qt's accessibility events:
+//   - a question is a radio group named by its caption, holding its options as radio buttons
+//     named by their texts, with their checked state and their place ("Вариант 2 из 4");
+//   - the buttons are buttons, the result box a text box with its text, the static texts text;
+//   - in the order of the window's accessibility tree, which is the keyboard's;
+//   - the keyboard focus is the page's focus: it moves to the mirror of the control Qt gives it
+//     to, so a screen reader follows it and the page scrolls to keep it in view. The keys still
+//     reach Qt, which listens on the window's element around the mirror and the canvas;
+//   - a screen reader's click on an option or a button chooses or presses it, as in the window;
+//   - each announcement (a new result line) goes to a live region, the focus staying where it is.
+// The mirror lies behind the canvas and takes no pointer events: the mouse and touch reach the
+// canvas as before.
+
+namespace {
+
+using emscripten::val;
+
+std::string utf8(const QString &text) { return text.toStdString(); }
+
+class Mirror
+{
+public:
+    static Mirror &instance()
+    {
+        static Mirror mirror;
+        return mirror;
+    }
+
+    void update(QAccessibleEvent *event);
+    static void activated(val event);
+
+private:
+    void build(QWidget *window);
+    val elementFor(QAccessibleInterface *iface, QWidget *window, QPoint parentAt);
+    void syncState(QAccessibleInterface *iface, val element) const;
+    void focus(QObject *object) const;
+    void announce(const QString &line);
+    val find(QObject *object) const { return m_elements.value(object, val::undefined()); }
+
+    QPointer<QWidget> m_window;
+    val m_root = val::undefined();
+    val m_live = val::undefined();
+    QHash<QObject *, val> m_elements;
+    bool m_building = false;
+};
+
+// The element of Qt's window in the page that holds accessibility's mirror: inside the window's
+// element, whose key listeners so hear the keys pressed on the mirror's focused element.
+val accessibilityContainer(QWidget *window)
+{
+    const val containers = val::module_property("qtContainerElements");
+    if (!containers.isArray() || containers["length"].as<int>() < 1 || !window->windowHandle())
+        return val::undefined();
+    const val shadow = containers[0].call<val>("querySelector", std::string("#qt-shadow-container"));
+    if (shadow.isNull() || shadow["shadowRoot"].isNull())
+        return val::undefined();
+    const std::string selector =
+        "#qt-window-" + std::to_string(window->windowHandle()->winId()) + " .qt-window-a11y-container";
+    const val container = shadow["shadowRoot"].call<val>("querySelector", selector);
+    return container.isNull() ? val::undefined() : container;
+}
+
+bool holdsRadioButtons(QAccessibleInterface *iface)
+{
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface *child = iface->child(i); child && child->role() == QAccessible::RadioButton)
+            return true;
+    }
+    return false;
+}
+
+void Mirror::build(QWidget *window)
+{
+    const val container = accessibilityContainer(window);
+    if (container.isUndefined())
+        return;
+    // Qt's own way in, a hidden "Enable Screen Reader" button, would only put its flat mirror
+    // beside this one: out of the tree.
+    const val buttons = container.call<val>("querySelectorAll", std::string("button"));
+    for (int i = 0; i < buttons["length"].as<int>(); ++i)
+        buttons[i].set("hidden", true);
+
+    m_building = true;
+    m_window = window;
+    m_elements.clear();
+    if (!m_root.isUndefined())
+        m_root.call<void>("remove");
+    m_root = elementFor(QAccessible::queryAccessibleInterface(window), window, QPoint());
+
+    const val document = val::global("document");
+    m_live = document.call<val>("createElement", std::string("div"));
+    m_live.call<void>("setAttribute", std::string("role"), std::string("status"));
+    m_live.call<void>("setAttribute", std::string("aria-live"), std::string("polite"));
+    m_root.call<void>("appendChild", m_live);
+    container.call<void>("appendChild", m_root);
+    m_building = false;
+    focus(QApplication::focusWidget());
+}
+
+// The element for one node of the tree, and those of its children inside it; parentAt is where
+// the parent's element stands in the window.
+val Mirror::elementFor(QAccessibleInterface *iface, QWidget *window, QPoint parentAt)
+{
+    const val document = val::global("document");
+    val element = document.call<val>("createElement", std::string("div"));
+    std::string role;
+    switch (iface->role()) {
+    case QAccessible::Window:
+        role = "region";
+        break;
+    case QAccessible::Form:
+    case QAccessible::Grouping:
+        role = holdsRadioButtons(iface) ? "radiogroup" : "group";
+        break;
+    case QAccessible::RadioButton:
+        role = "radio";
+        break;
+    case QAccessible::Button:
+        role = "button";
+        break;
+    case QAccessible::EditableText:
+        role = "textbox";
+        element.call<void>("setAttribute", std::string("aria-multiline"), std::string("true"));
+        break;
+    default:
+        break;
+    }
+    if (!role.empty())
+        element.call<void>("setAttribute", std::string("role"), role);
+
+    const QAccessible::State state = iface->state();
+    if (state.focusable)
+        element.call<void>("setAttribute", std::string("tabindex"), std::string("-1"));
+    if (QObject *object = iface->object()) {
+        m_elements.insert(object, element);
+        if (iface->actionInterface())
+            element.call<void>("addEventListener", std::string("click"), val::module_property("quizMirrorActivated"));
+    }
+
+    // At the control's place, below the canvas, out of the pointer's way, drawing nothing.
+    val style = element["style"];
+    const QRect rect = iface->rect();
+    const QPoint at = window->mapFromGlobal(rect.topLeft());
+    style.set("position", std::string("absolute"));
+    style.set("left", std::to_string(at.x() - parentAt.x()) + "px");
+    style.set("top", std::to_string(at.y() - parentAt.y()) + "px");
+    style.set("width", std::to_string(rect.width()) + "px");
+    style.set("height", std::to_string(rect.height()) + "px");
+    style.set("pointerEvents", std::string("none"));
+    style.set("color", std::string("transparent"));
+    style.set("outline", std::string("none"));
+    style.set("overflow", std::string("hidden"));
+
+    syncState(iface, element);
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (child && child->role() != QAccessible::Notification)
+            element.call<void>("appendChild", elementFor(child, window, at));
+    }
+    return element;
+}
+
+// Name, description, checked state, text and visibility, as Qt's tree has them now.
+void Mirror::syncState(QAccessibleInterface *iface, val element) const
+{
+    const QAccessible::State state = iface->state();
+    element.set("hidden", bool(state.invisible));
+    const QAccessible::Role role = iface->role();
+    const QString name = iface->text(QAccessible::Name);
+    if (role == QAccessible::StaticText) {
+        element.set("textContent", utf8(name));
+        return;
+    }
+    if (!name.isEmpty())
+        element.call<void>("setAttribute", std::string("aria-label"), utf8(name));
+    else
+        element.call<void>("removeAttribute", std::string("aria-label"));
+    const QString description = iface->text(QAccessible::Description);
+    if (!description.isEmpty())
+        element.call<void>("setAttribute", std::string("aria-description"), utf8(description));
+    if (role == QAccessible::RadioButton)
+        element.call<void>("setAttribute", std::string("aria-checked"), std::string(state.checked ? "true" : "false"));
+    if (role == QAccessible::EditableText)
+        element.set("textContent", utf8(iface->text(QAccessible::Value)));
+}
+
+void Mirror::focus(QObject *object) const
+{
+    if (!object)
+        return;
+    val element = find(object);
+    if (element.isUndefined())
+        return;
+    // Where Qt types through an input element of its own (a touch screen's keyboard), that
+    // element keeps the focus while a text widget has it.
+    auto *widget = qobject_cast<QWidget *>(object);
+    const QPlatformInputContext *input = QGuiApplicationPrivate::platformIntegration()->inputContext();
+    if (widget && widget->testAttribute(Qt::WA_InputMethodEnabled) && input && input->isValid())
+        return;
+    element.call<void>("focus");
+}
+
+void Mirror::announce(const QString &line)
+{
+    if (m_live.isUndefined())
+        return;
+    // A new node each time, so that the same line twice is announced twice.
+    val node = val::global("document").call<val>("createElement", std::string("div"));
+    node.set("textContent", utf8(line));
+    m_live.call<void>("replaceChildren", node);
+}
+
+void Mirror::update(QAccessibleEvent *event)
+{
+    if (m_building)
+        return;
+    QObject *object = event->object();
+    if (event->type() == QAccessible::ObjectShow && object && object->isWidgetType() &&
+        static_cast<QWidget *>(object)->isWindow() && (m_window.isNull() || m_window == object)) {
+        // Once Qt has made the window's element in the page.
+        QPointer<QWidget> window = static_cast<QWidget *>(object);
+        QMetaObject::invokeMethod(
+            qApp, [this, window] { if (window && window->isVisible()) build(window); }, Qt::QueuedConnection);
+    }
+    if (event->type() == QAccessible::Announcement) {
+        announce(static_cast<QAccessibleAnnouncementEvent *>(event)->message());
+        return;
+    }
+    val element = find(object);
+    if (element.isUndefined())
+        return;
+    switch (event->type()) {
+    case QAccessible::Focus:
+        focus(object);
+        break;
+    case QAccessible::ObjectShow:
+    case QAccessible::ObjectHide:
+    case QAccessible::NameChanged:
+    case QAccessible::DescriptionChanged:
+    case QAccessible::StateChanged:
+    case QAccessible::ValueChanged:
+    case QAccessible::TextInserted:
+    case QAccessible::TextRemoved:
+    case QAccessible::TextUpdated:
+        if (QAccessibleInterface *iface = event->accessibleInterface())
+            syncState(iface, element);
+        break;
+    default:
+        break;
+    }
+}
+
+// A screen reader's click on a mirrored option or button: the control takes the focus and is
+// chosen or pressed, as a click in the window does.
+void Mirror::activated(val event)
+{
+    Mirror &mirror = instance();
+    const val target = event["currentTarget"];
+    for (auto it = mirror.m_elements.cbegin(); it != mirror.m_elements.cend(); ++it) {
+        if (!it.value().strictlyEquals(target))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(it.key());
+        QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions)
+            return;
+        if (auto *widget = qobject_cast<QWidget *>(it.key()))
+            widget->setFocus(Qt::OtherFocusReason);
+        const QStringList names = actions->actionNames();
+        for (const QString &action :
+             {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+            if (names.contains(action)) {
+                actions->doAction(action);
+                return;
+            }
+        }
+        return;
+    }
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(quizMirror) { emscripten::function("quizMirrorActivated", &Mirror::activated); }
+
+// A page's screen reader needs no telling: it reads the mirror, which is there from the window's
+// first showing. What it takes is Qt's accessibility on (a platform's, where on the desktop a
+// screen reader's arrival turns it on: some of Qt's controls report changes only then) and its
+// events to the mirror rather than to Qt's own.
+void tellArrivingScreenReaders()
+{
+    if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+        platform->setActive(true);
+    QAccessible::installUpdateHandler([](QAccessibleEvent *event) { Mirror::instance().update(event); });
+}
