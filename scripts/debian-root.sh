@@ -18,6 +18,8 @@
 #                 (default build-debian13 in the Debian 13 root, build-RELEASE[-ARCH] in others)
 #   prepare       only makes the root and installs the test packages in it
 #   bench         bench/run.sh; soak [N]: scripts/soak.sh N
+#   web OUTDIR    the quiz built for web browsers into OUTDIR (scripts/web-build.sh), Qt for
+#                 the web kept in QUIZ_ROOTS/web, which the root sees at the same path
 #   CMD ...       any command, from the project's folder inside the root
 # COMMAND, in a cross root:
 #   look DIR      the window of DIR's package for A, run under qemu-user, and
@@ -72,11 +74,13 @@ suite)
 cross) name=$release-cross-$cross && root=$cache/$name ;;
 esac
 
+online=true
 if [[ $kind == suite ]]; then
     build=${QUIZ_BUILD_DIR:-build-$name}
     case "${1:-test}" in
     test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$build" ./test.sh) ;;
     prepare) command=(true) ;;
+    web) online='scripts/web-build.sh --prepare' command=(scripts/web-build.sh --in-root "${2:?web OUTDIR}") ;;
     bench) command=(env BENCH_BUILD_DIR="$build" bench/run.sh) ;;
     soak) command=(env QUIZ_BUILD_DIR="$build" scripts/soak.sh "${@:2}") ;;
     *) command=("$@") ;;
@@ -146,8 +150,8 @@ mkdir -p "$cache/apt-$name"
 inner=$(
     cat <<'INNER'
 set -euo pipefail
-root=$1 project=$2 kind=$3 cross=$4 archives=$5
-shift 5
+root=$1 project=$2 kind=$3 cross=$4 archives=$5 web=$6 online=$7
+shift 7
 . "$project/scripts/remove-tree.sh"
 if [[ $kind != suite ]]; then
     # The layer goes however the command ends; its mounts first, and never through one left.
@@ -167,12 +171,14 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 install -d -m 1777 "$root/tmp/.X11-unix" "$root/tmp/.ICE-unix"
 mount -t tmpfs tmpfs "$root/run"
 mount --bind "$archives" "$root/var/cache/apt/archives"
+mkdir -p "$root$web"
+mount --bind "$web" "$root$web"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-         HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}")
+         HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" QUIZ_WEB_CACHE="$web")
 offline=(unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up && cd /src && exec "$@"' bash)
 if [[ $kind == suite ]]; then
-    "${in_root[@]}" bash -c 'cd /src && scripts/install-deps.sh --tests'
+    "${in_root[@]}" bash -c "cd /src && scripts/install-deps.sh --tests && $online"
     exec "${offline[@]}" "$@"
 fi
 if [[ $1 == look ]]; then
@@ -194,5 +200,6 @@ fi
 "${in_root[@]}" bash -c 'cd /src && exec "$@"' bash "$@"
 INNER
 )
+mkdir -p "$cache/web"
 exec unshare --mount --propagation private -- bash -c "$inner" bash "$root" "$project" "$kind" "$cross" \
-    "$cache/apt-$name" "${command[@]}"
+    "$cache/apt-$name" "$cache/web" "$online" "${command[@]}"

@@ -48,33 +48,15 @@ toolchain=$src/cmake/mingw-w64-x86_64.cmake
 started=$SECONDS
 say() { printf '[%3d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 
-# The source packages, of the versions this machine has: its own mirror's deb-src indexes,
-# in an apt configuration of their own that changes nothing of the machine's.
+# The source packages, of the versions this machine has (scripts/fetch-sources.sh).
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(source_version qt6-base-dev)
 jpeg_version=$(source_version libjpeg62-turbo-dev)
 sources=$cache/sources
-fetch_sources() {
-    local apt=$cache/apt mirror security suites=("$VERSION_CODENAME")
-    read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-    mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$sources"
-    [[ $VERSION_CODENAME != sid ]] && suites+=("$VERSION_CODENAME-updates")
-    {
-        for suite in "${suites[@]}"; do
-            echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main"
-        done
-        [[ $security != - ]] &&
-            echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $security $VERSION_CODENAME-security main"
-    } >"$apt/sources.list"
-    local options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
-        -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
-    apt-get "${options[@]}" update -q
-    (cd "$sources" && apt-get "${options[@]}" source --download-only "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version")
-}
 dsc() { echo "$sources/${1}_${2#*:}.dsc"; }
 if [[ ! -f $(dsc qt6-base "$qt_version") || ! -f $(dsc libjpeg-turbo "$jpeg_version") ]]; then
     say "fetching the source packages: qt6-base $qt_version, libjpeg-turbo $jpeg_version"
-    fetch_sources
+    scripts/fetch-sources.sh "$cache/apt" "$sources" "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version"
 fi
 
 # Each library is built in a work folder and installed into a prefix of its own, named by

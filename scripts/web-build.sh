@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# Builds the quiz for web browsers (WebAssembly), from this source and Debian's own:
+#   scripts/web-build.sh OUTDIR       OUTDIR a folder inside the project (default build-web/dist)
+# leaves in OUTDIR the folder a web server serves as it is:
+#   index.html                       the page: the quiz at its window's client size
+#   interfaces-quiz.js, .wasm        the program (Qt and libjpeg-turbo linked in), qtloader.js
+#   *.gz, *.br                       the same precompressed, for a server that sends them as
+#                                    they are (gzip -9; brotli where Debian has it)
+#   licenses/                        the licences of the quiz, Qt, libjpeg-turbo, Liberation Sans,
+#                                    DejaVu (Qt's fallback font) and Emscripten's runtime
+#   sources/                         Debian's source packages of Qt and libjpeg-turbo that it was
+#                                    built from, and the quiz's own source, from which anyone can
+#                                    build and link it again, as Qt's licence (LGPL 3) asks of a
+#                                    program linked with it statically
+#
+# It builds in the Debian 13 root of scripts/debian-root.sh, whatever this machine runs: Qt 6.8
+# needs an Emscripten at least as new as Debian 13's 3.1.69 (Debian 12 has 3.1.6). Qt for
+# WebAssembly is built there from Debian 13's source package of its own Qt (whose host tools,
+# moc, rcc and uic, a cross build of Qt takes from a Qt of the same version), cut to what the
+# quiz uses, static and single-threaded, once; it is kept, with libjpeg-turbo built the same
+# way, in QUIZ_WEB_CACHE (default /var/cache/interfaces-quiz/web), each in a folder named by
+# its version and its build options. The build of the quiz itself is build-web/.
+#
+# Inside the root: scripts/web-build.sh --prepare installs what it needs and fetches the
+# source packages (with the network); scripts/web-build.sh --in-root OUTDIR builds (without).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+. scripts/remove-tree.sh
+mode=host
+case "${1:-}" in
+--prepare) mode=prepare ;;
+--in-root) mode=build && shift ;;
+esac
+
+if [[ $mode == host ]]; then
+    out=$(realpath -m "${1:-build-web/dist}")
+    [[ $out == "$src"/* ]] || { echo "OUTDIR is a folder inside the project: $out" >&2; exit 1; }
+    remove_tree "$out"
+    mkdir -p "$out/sources"
+    # The quiz's own source, as it is in this tree: its tracked files where it is a git checkout.
+    version=$(sed -n 's/^project(interfaces-quiz VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    tarball=$out/sources/interfaces-quiz-$version.tar.gz
+    if git rev-parse --show-toplevel >/dev/null 2>&1; then
+        git ls-files -z | tar --null -T - --transform "s,^,interfaces-quiz-$version/," -czf "$tarball"
+    else
+        tar --exclude='./build*' --transform "s,^\.,interfaces-quiz-$version," -czf "$tarball" .
+    fi
+    exec scripts/debian-root.sh trixie web "${out#"$src"/}"
+fi
+
+cache=${QUIZ_WEB_CACHE:?run through scripts/debian-root.sh, which sets QUIZ_WEB_CACHE}
+mkdir -p "$cache"
+# One build of the kept libraries at a time: another waits for it, then finds them kept.
+exec 9>"$cache/.lock"
+flock -n 9 || { echo "waiting for another build of the libraries for the web in $cache"; flock 9; }
+started=$SECONDS
+say() { printf '[%3d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
+source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
+dsc() { echo "$cache/sources/${1}_${2#*:}.dsc"; }
+
+if [[ $mode == prepare ]]; then
+    scripts/install-deps.sh --web
+    qt_version=$(source_version qt6-base-dev)
+    jpeg_version=$(source_version libjpeg62-turbo-dev)
+    if [[ ! -f $(dsc qt6-base "$qt_version") || ! -f $(dsc libjpeg-turbo "$jpeg_version") ]]; then
+        say "fetching the source packages: qt6-base $qt_version, libjpeg-turbo $jpeg_version"
+        scripts/fetch-sources.sh "$cache/apt" "$cache/sources" "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version"
+    fi
+    exit 0
+fi
+
+out=$src/${1:?usage: scripts/web-build.sh --in-root OUTDIR}
+build=$src/${QUIZ_WEB_BUILD:-build-web}
+jobs=$(nproc)
+toolchain=$src/cmake/wasm-emscripten.cmake
+qt_version=$(source_version qt6-base-dev)
+jpeg_version=$(source_version libjpeg62-turbo-dev)
+# Qt's configure, and the quiz's through Qt's toolchain file, look for Emscripten in an emsdk's
+# folder: its settings file pointing at Debian's Emscripten (the path is taken relative to it).
+export EMSDK=$cache/emsdk
+mkdir -p "$EMSDK"
+echo "EMSCRIPTEN_ROOT = '$(realpath --relative-to="$EMSDK" /usr/share/emscripten)'" >"$EMSDK/.emscripten"
+
+work=$cache/work
+cleanup() { remove_tree "$work" || true; }
+trap cleanup EXIT
+remove_tree "$work"
+mkdir -p "$work" "$cache/logs"
+key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
+prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
+unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
+# Configures SOURCE for the web, builds it and installs it
+# into PREFIX.new, logged in the cache's logs/NAME.log (its end shown where it fails).
+build_for_web() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
+    local name=$1 source=$2 prefix=$3 log=$cache/logs/$1.log
+    shift 3
+    if ! cmake -G Ninja -S "$source" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_INSTALL_PREFIX="$prefix.new" "$@" >"$log" 2>&1 ||
+        ! ninja -C "$work/$name-build" -j "$jobs" install >>"$log" 2>&1; then
+        tail -n 40 "$log" >&2
+        exit 1
+    fi
+}
+
+# libjpeg-turbo: the quiz's decoder, without its SIMD code (none for WebAssembly).
+jpeg_options=(-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=OFF
+    -DCMAKE_BUILD_TYPE=MinSizeRel)
+jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
+if [[ ! -d $jpeg ]]; then
+    say "building libjpeg-turbo $jpeg_version for the web"
+    unpack libjpeg-turbo "$jpeg_version" "$work/jpeg"
+    build_for_web jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
+    cp "$work/jpeg/LICENSE.md" "$work/jpeg/README.ijg" "$work/jpeg/debian/copyright" "$jpeg.new/"
+    mv "$jpeg.new" "$jpeg"
+fi
+
+# Qt: Core, Gui, Widgets and the web platform, static (a WebAssembly program is linked whole),
+# single-threaded (threads would need the page served cross-origin isolated), for the smallest
+# download (MinSizeRel); left out what the quiz does not use: network, SQL, D-Bus, printing,
+# concurrent, XML, Test, ICU, the image plugins (the picture is libjpeg-turbo's, the icon XPM).
+# OpenGL stays: Qt 6.8's web platform does not build without it. Its host tools are the root's
+# Qt's. Debian's patch that makes a program skip linking Qt's plugins is for Debian's own
+# shared Qt, whose plugins are loaded at run time: a static Qt's program needs its platform
+# plugin linked in, so this build goes without it.
+qt_options=(-DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_SHARED_LIBS=OFF -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_thread=OFF -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_testlib=OFF -DFEATURE_icu=OFF -DFEATURE_pkg_config=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF)
+qt=$(prefix_of qt "$qt_version" "${qt_options[@]}")
+if [[ ! -d $qt ]]; then
+    say "building Qt $qt_version for the web (the longest step)"
+    unpack qt6-base "$qt_version" "$work/qtbase"
+    (cd "$work/qtbase" && patch -R -p1 -s <debian/patches/enable_skip_plugins.patch)
+    build_for_web qt "$work/qtbase" "$qt" "${qt_options[@]}"
+    mkdir -p "$qt.new/licenses"
+    cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" "$qt.new/licenses/"
+    cp "$work/qtbase/debian/copyright" "$qt.new/licenses/qt6-base-copyright.txt"
+    mv "$qt.new" "$qt"
+    say "Qt for the web: $(du -sh "$qt" | cut -f1)"
+fi
+remove_tree "$work"
+flock -u 9
+
+say "building the quiz"
+"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg" -DCMAKE_FIND_ROOT_PATH="$jpeg" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build.configure.log" 2>&1 ||
+    { tail -40 "$build.configure.log" >&2; exit 1; }
+ninja -C "$build" -j "$jobs"
+
+say "the folder"
+mkdir -p "$out/licenses" "$out/sources"
+cp "$build/index.html" "$build/interfaces-quiz.js" "$build/interfaces-quiz.wasm" "$build/qtloader.js" "$out/"
+for file in interfaces-quiz.js interfaces-quiz.wasm qtloader.js index.html; do
+    gzip -9 -n -k -f "$out/$file"
+    ! command -v brotli >/dev/null || brotli -q 11 -k -f "$out/$file"
+done
+cp "$src/LICENSE" "$out/licenses/interfaces-quiz.txt"
+cp "$qt"/licenses/* "$out/licenses/"
+cp "$jpeg/LICENSE.md" "$out/licenses/libjpeg-turbo-LICENSE.md"
+cp "$jpeg/README.ijg" "$out/licenses/libjpeg-turbo-README.ijg"
+cp "$jpeg/copyright" "$out/licenses/libjpeg-turbo-copyright.txt"
+cp /usr/share/doc/fonts-liberation/copyright "$out/licenses/fonts-liberation-copyright.txt"
+cp /usr/share/doc/emscripten/copyright "$out/licenses/emscripten-copyright.txt"
+for package in "qt6-base $qt_version" "libjpeg-turbo $jpeg_version"; do
+    read -r name version <<<"$package"
+    cp "$(dsc "$name" "$version")" "$out/sources/"
+    sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$(dsc "$name" "$version")" |
+        while read -r file; do cp "$cache/sources/$file" "$out/sources/"; done
+done
+say "done: $(du -h "$out/interfaces-quiz.wasm" | cut -f1) program, $(du -h "$out/interfaces-quiz.wasm.gz" | cut -f1) gzipped"
