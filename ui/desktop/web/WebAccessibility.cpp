@@ -143,6 +143,7 @@ val Mirror::elementFor(QAccessibleInterface *iface, QWidget *window, QPoint pare
     case QAccessible::EditableText:
         role = "textbox";
         element.call<void>("setAttribute", std::string("aria-multiline"), std::string("true"));
+        element["style"].set("whiteSpace", std::string("pre-wrap")); // its lines kept as lines
         break;
     default:
         break;

@@ -56,6 +56,9 @@ void FramePlacement::place(QSize extent)
         emscripten::val style = containers[0]["style"];
         style.set("width", std::to_string(extent.width()) + "px");
         style.set("height", std::to_string(extent.height()) + "px");
+        // Qt takes a screen's size from its element when the page or the element is resized
+        // by the browser, not when the program resizes it: it is told.
+        emscripten::val::module_property("qtResizeAllScreens")(emscripten::val::null());
     }
     m_window->resize(extent);
     m_window->installEventFilter(new FirstFocus(m_window, m_window->focusWidget()));
