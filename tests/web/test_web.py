@@ -207,6 +207,171 @@ class Checking(WebTestCase):
         self.wait_result(quiz, design.result_line(5))
 
 
+def linux_client():
+    """The Linux quiz's client as it first shows, drawn by the same Qt: on Xvfb at 96 dpi with
+    openbox, the window active, the focus on «Закрыть», once it has not changed for a second."""
+    with XSession(dpi=96) as x:
+        x.xdotool("mousemove", "0", "0")  # the pointer away, lighting up nothing
+        quiz = x.launch(BINARY)
+        quiz.focus()
+
+        def client():
+            cx, cy, _, _ = quiz.client_geometry()
+            return x.screenshot().crop(cx, cy, *design.CLIENT).raw
+        raw = wait_steady(client, hold=1.0, timeout=60, what="the Linux window to stop changing")
+    return Image.frombytes("RGB", design.CLIENT, raw)
+
+
+class Look(WebTestCase):
+    def test_the_client_is_the_linux_window(self):
+        quiz = self.open()
+        wait_for(lambda: quiz.focused() == ("button", "Закрыть"), what="the focus at start")
+        web = wait_steady(lambda: quiz.client_picture().tobytes(), hold=1.0, timeout=60,
+                          what="the page to stop changing")
+        web = Image.frombytes("RGB", design.CLIENT, web)
+        linux = linux_client()
+        # The one difference: text is blended into a backing store of another pixel format
+        # (RGBA8888 in the page, premultiplied ARGB32 on X11), whose rounding leaves some of
+        # the letters' anti-aliased pixels one level of 255 apart (143 pixels, all of them grey
+        # levels within the option texts and captions, on Debian 13). Any other difference, a
+        # letter, a line or a colour, is more than one level somewhere.
+        difference = ImageChops.difference(web, linux)
+        largest = max(max(channel) for channel in zip(*difference.getdata()))
+        self.assertLessEqual(largest, 1, f"the page's client differs from the Linux window within "
+                                         f"{difference.getbbox()} (left, top, right, bottom)")
+
+
+class Density(WebTestCase):
+    def test_drawn_at_the_pages_device_pixel_ratio(self):
+        """Browser zoom and a high-density screen are the page's device pixel ratio: the canvas
+        holds a device pixel for each, so Qt draws the text at that resolution rather than the
+        browser enlarging a 96 dpi picture; the layout stays the designed one."""
+        for scale in (1.25, 1.5, 2):
+            with self.subTest(scale=scale):
+                quiz = self.open(scale=scale)
+                size = quiz.page.evaluate(f"(() => {{ const c = {SHADOW}.querySelector('.qt-window canvas');"
+                                          " const r = c.getBoundingClientRect();"
+                                          " return [c.width, c.height, r.width, r.height]; })()")
+                self.assertEqual(size[:2], [round(design.CLIENT[0] * scale), round(design.CLIENT[1] * scale)])
+                for css, designed in zip(size[2:], design.CLIENT):
+                    self.assertAlmostEqual(css, designed, delta=0.5)
+
+
+class SmallPages(WebTestCase):
+    """Where the page is smaller than the quiz (a laptop's browser, a tablet, a phone), it
+    scrolls, and every control is reached: by the keyboard, which scrolls to the focus, and by
+    touch."""
+
+    def test_keyboard_on_a_laptop(self):
+        quiz = self.open(width=1366, height=657)  # 1366x768, less the browser's bars and the panel
+        self.assertGreater(quiz.page.evaluate("document.scrollingElement.scrollHeight"), 657)
+        quiz.key(*["Tab"] * 6)
+        wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
+        rect = quiz.page.evaluate(f"(() => {{ const b = {SHADOW}.querySelector('[role=button][aria-label=Проверить]')"
+                                  ".getBoundingClientRect(); return [b.top, b.bottom]; })()")
+        self.assertTrue(0 <= rect[0] and rect[1] <= 657, f"«Проверить» out of view: {rect}")
+        quiz.key("Enter")
+        self.wait_result(quiz, design.result_line(0))
+
+    def test_touch_on_a_tablet_and_a_phone(self):
+        for width, height in ((1280, 800), (390, 844)):
+            with self.subTest(size=(width, height)):
+                quiz = self.open(width=width, height=height, touch=True)
+                for question, index in enumerate(design.KEY):
+                    quiz.tap(*design.on_text(design.option(question, index)))
+                quiz.tap(*design.centre(design.CONTROLS["Button1"]))
+                self.wait_result(quiz, design.result_line(5))
+
+
+class Accessibility(WebTestCase):
+    """What a screen reader reads of the page, with no hidden button to find first: Chromium's
+    accessibility tree, which screen readers are given."""
+
+    def test_questions_options_buttons_and_the_result_box_in_the_keyboards_order(self):
+        quiz = self.open()
+        quiz.click(*design.on_text(design.option(1, 2)))
+        wait_for(lambda: (quiz.node("radio", design.QUESTIONS[1][1][2]) or Node({})).props.get("checked") == "true",
+                 what="the chosen option to read as checked")
+        tree = quiz.tree()
+        self.assertFalse([n for n in tree if "Screen Reader" in n.name], "Qt's hidden button is in the tree")
+        region = [n for n in tree if n.role == "region"]
+        self.assertEqual([n.name for n in region], ["Тест"])
+        controls = [n for n in tree if n.role in ("button", "radiogroup", "radio", "textbox") and n.name]
+        expected = [("button", "Закрыть")]
+        for caption, options in design.QUESTIONS:
+            expected += [("radiogroup", caption)] + [("radio", text) for text in options]
+        expected += [("button", "Проверить"), ("textbox", "Результаты проверки")]
+        self.assertEqual([(n.role, n.name) for n in controls], expected)
+        # Each question holds its four options, which say whether they are chosen and where.
+        by_id = {n.raw["nodeId"]: n for n in tree}
+        for group in (n for n in controls if n.role == "radiogroup"):
+            radios = [by_id[c] for c in group.raw.get("childIds", []) if c in by_id and by_id[c].role == "radio"]
+            self.assertEqual(len(radios), 4, group.name)
+            for i, radio in enumerate(radios):
+                self.assertEqual(radio.raw.get("description", {}).get("value"), f"Вариант {i + 1} из 4")
+        checked = [n.name for n in controls if n.role == "radio" and n.props.get("checked") == "true"]
+        self.assertEqual(checked, [design.QUESTIONS[1][1][2]])
+        self.assertEqual([n.name for n in tree if n.props.get("focusable") and n.role == "radio"],
+                         [text for _, options in design.QUESTIONS for text in options])
+
+    def test_each_new_line_is_announced_while_the_focus_stays_on_the_button(self):
+        quiz = self.open()
+        quiz.click(*design.centre(design.CONTROLS["Button1"]))
+        live = f"{SHADOW}.querySelector('[aria-live=polite]')"
+        for presses in (1, 2):
+            if presses == 2:
+                quiz.page.evaluate(f"window.lastAnnouncement = {live}.firstChild")
+                quiz.key("Enter")
+            self.wait_result(quiz, *[design.result_line(0)] * presses)
+            wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
+            statuses = [n for n in quiz.tree() if n.role == "status"]
+            self.assertEqual(len(statuses), 1)
+            self.assertEqual(statuses[0].props.get("live"), "polite")
+            wait_for(lambda: quiz.page.evaluate(f"{live}.textContent") == design.result_line(0),
+                     what="the line in the live region")
+        # The same line again is a new node, which a screen reader announces again.
+        self.assertFalse(quiz.page.evaluate(f"window.lastAnnouncement === {live}.firstChild"))
+
+    def test_a_screen_readers_click_chooses_and_presses(self):
+        """A screen reader activates a control by clicking its element: an option is chosen, a
+        button pressed, and the focus goes there."""
+        quiz = self.open()
+        for question, index in enumerate(design.KEY):
+            text = design.QUESTIONS[question][1][index]
+            quiz.page.evaluate(f"{SHADOW}.querySelector('[role=radio][aria-label=\"{text}\"]').click()")
+        quiz.page.evaluate(f"{SHADOW}.querySelector('[role=button][aria-label=Проверить]').click()")
+        self.wait_result(quiz, design.result_line(5))
+        wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
+
+
+class Promises(WebTestCase):
+    """What the desktop program promises holds in the page: it asks for nothing beyond its own
+    files, stores nothing, and needs no cross-origin isolation (one thread)."""
+
+    def test_no_request_beyond_its_files_nothing_stored_one_thread(self):
+        quiz = self.open()
+        for question in range(5):
+            quiz.click(*design.on_text(design.option(question, 1)))
+        quiz.click(*design.centre(design.CONTROLS["Button1"]))
+        self.wait_result(quiz, design.result_line(0))
+        quiz.page.send("Page.reload")
+        wait_for(quiz.shown, timeout=60, interval=0.1, what="the quiz to show again")
+        requested = [e["params"]["request"]["url"] for e in quiz.page.events("Network.requestWillBeSent")]
+        self.assertTrue(requested)
+        # (Qt's title-bar icons are data: addresses, the page's own memory, not requests.)
+        requested = [url for url in requested if not url.startswith("data:")]
+        self.assertEqual({url for url in requested if not url.startswith(self.server.url)}, set())
+        self.assertEqual({url[len(self.server.url):] for url in requested}, PAGE_FILES)
+        self.assertEqual(quiz.page.send("Network.getCookies")["cookies"], [])
+        stored = quiz.page.evaluate("""(async () => [localStorage.length, sessionStorage.length,
+            (await indexedDB.databases()).length, (await caches.keys()).length,
+            (await navigator.serviceWorker.getRegistrations()).length])()""")
+        self.assertEqual(stored, [0, 0, 0, 0, 0])
+        self.assertFalse(quiz.page.evaluate("crossOriginIsolated"))
+        workers = [t for t in self.browser.browser.send("Target.getTargets")["targetInfos"] if "worker" in t["type"]]
+        self.assertEqual(workers, [])
+
+
 class Closing(WebTestCase):
     def test_close_hides_the_quiz(self):
         quiz = self.open()

@@ -8,7 +8,6 @@
 #include <QWindow>
 #include <QtGui/private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatforminputcontext.h>
 #include <qpa/qplatformintegration.h>
 
 #include <emscripten/bind.h>
@@ -27,7 +26,9 @@
 //   - in the order of the window's accessibility tree, which is the keyboard's;
 //   - the keyboard focus is the page's focus: it moves to the mirror of the control Qt gives it
 //     to, so a screen reader follows it and the page scrolls to keep it in view. The keys still
-//     reach Qt, which listens on the window's element around the mirror and the canvas;
+//     reach Qt, which listens on the window's element around the mirror and the canvas. In the
+//     result box the focus stays on Qt's own input element, through which Qt takes typed text,
+//     named as the box;
 //   - a screen reader's click on an option or a button chooses or presses it, as in the window;
 //   - each announcement (a new result line) goes to a live region, the focus staying where it is.
 // The mirror lies behind the canvas and takes no pointer events: the mouse and touch reach the
@@ -50,18 +51,20 @@ public:
 
     void update(QAccessibleEvent *event);
     static void activated(val event);
+    static void inputFocused(val event);
 
 private:
     void build(QWidget *window);
     val elementFor(QAccessibleInterface *iface, QWidget *window, QPoint parentAt);
     void syncState(QAccessibleInterface *iface, val element) const;
-    void focus(QObject *object) const;
+    void placeFocus() const;
     void announce(const QString &line);
     val find(QObject *object) const { return m_elements.value(object, val::undefined()); }
 
     QPointer<QWidget> m_window;
     val m_root = val::undefined();
     val m_live = val::undefined();
+    val m_input = val::undefined(); // Qt's input element
     QHash<QObject *, val> m_elements;
     bool m_building = false;
 };
@@ -80,6 +83,17 @@ val accessibilityContainer(QWidget *window)
         "#qt-window-" + std::to_string(window->windowHandle()->winId()) + " .qt-window-a11y-container";
     const val container = shadow["shadowRoot"].call<val>("querySelector", selector);
     return container.isNull() ? val::undefined() : container;
+}
+
+// What a click on the control does, where it does something: its press or its toggle action.
+QString pressOrToggle(QAccessibleInterface *iface)
+{
+    const QStringList names = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
+    for (const QString &action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        if (names.contains(action))
+            return action;
+    }
+    return QString();
 }
 
 bool holdsRadioButtons(QAccessibleInterface *iface)
@@ -116,7 +130,15 @@ void Mirror::build(QWidget *window)
     m_root.call<void>("appendChild", m_live);
     container.call<void>("appendChild", m_root);
     m_building = false;
-    focus(QApplication::focusWidget());
+    // Qt focuses its input element as the focus moves (before or after the focus event).
+    if (m_input.isUndefined()) {
+        const val input = document.call<val>("querySelector", std::string("body > input"));
+        if (!input.isNull()) {
+            m_input = input;
+            m_input.call<void>("addEventListener", std::string("focus"), val::module_property("quizMirrorInputFocused"));
+        }
+    }
+    placeFocus();
 }
 
 // The element for one node of the tree, and those of its children inside it; parentAt is where
@@ -156,7 +178,7 @@ val Mirror::elementFor(QAccessibleInterface *iface, QWidget *window, QPoint pare
         element.call<void>("setAttribute", std::string("tabindex"), std::string("-1"));
     if (QObject *object = iface->object()) {
         m_elements.insert(object, element);
-        if (iface->actionInterface())
+        if (!pressOrToggle(iface).isEmpty())
             element.call<void>("addEventListener", std::string("click"), val::module_property("quizMirrorActivated"));
     }
 
@@ -207,19 +229,25 @@ void Mirror::syncState(QAccessibleInterface *iface, val element) const
         element.set("textContent", utf8(iface->text(QAccessible::Value)));
 }
 
-void Mirror::focus(QObject *object) const
+// Puts the page's focus where Qt's is. Qt's web platform puts it on an input element of its own
+// (at the page's end) whenever a control takes the focus, and Qt types through it (the
+// composition of accented letters, a touch screen's keyboard): a text widget leaves the focus
+// there, the element named as the widget. Elsewhere the element stays out of a screen reader's
+// way, and the focus goes to the mirror of the control.
+void Mirror::placeFocus() const
 {
-    if (!object)
-        return;
-    val element = find(object);
+    QWidget *focused = QApplication::focusWidget();
+    val element = find(focused);
     if (element.isUndefined())
         return;
-    // Where Qt types through an input element of its own (a touch screen's keyboard), that
-    // element keeps the focus while a text widget has it.
-    auto *widget = qobject_cast<QWidget *>(object);
-    const QPlatformInputContext *input = QGuiApplicationPrivate::platformIntegration()->inputContext();
-    if (widget && widget->testAttribute(Qt::WA_InputMethodEnabled) && input && input->isValid())
-        return;
+    const bool typed = focused->testAttribute(Qt::WA_InputMethodEnabled);
+    if (!m_input.isUndefined()) {
+        m_input.call<void>("setAttribute", std::string("aria-hidden"), std::string(typed ? "false" : "true"));
+        if (typed) {
+            m_input.call<void>("setAttribute", std::string("aria-label"), element["ariaLabel"]);
+            return;
+        }
+    }
     element.call<void>("focus");
 }
 
@@ -254,7 +282,8 @@ void Mirror::update(QAccessibleEvent *event)
         return;
     switch (event->type()) {
     case QAccessible::Focus:
-        focus(object);
+        // Once Qt has done with the change.
+        QMetaObject::invokeMethod(qApp, [this] { placeFocus(); }, Qt::QueuedConnection);
         break;
     case QAccessible::ObjectShow:
     case QAccessible::ObjectHide:
@@ -282,27 +311,28 @@ void Mirror::activated(val event)
     for (auto it = mirror.m_elements.cbegin(); it != mirror.m_elements.cend(); ++it) {
         if (!it.value().strictlyEquals(target))
             continue;
+        // Not again for the controls around it.
+        event.call<void>("stopPropagation");
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(it.key());
-        QAccessibleActionInterface *actions = iface ? iface->actionInterface() : nullptr;
-        if (!actions)
+        const QString action = iface ? pressOrToggle(iface) : QString();
+        if (action.isEmpty())
             return;
         if (auto *widget = qobject_cast<QWidget *>(it.key()))
             widget->setFocus(Qt::OtherFocusReason);
-        const QStringList names = actions->actionNames();
-        for (const QString &action :
-             {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
-            if (names.contains(action)) {
-                actions->doAction(action);
-                return;
-            }
-        }
+        iface->actionInterface()->doAction(action);
         return;
     }
 }
 
+void Mirror::inputFocused(val) { instance().placeFocus(); }
+
 } // namespace
 
-EMSCRIPTEN_BINDINGS(quizMirror) { emscripten::function("quizMirrorActivated", &Mirror::activated); }
+EMSCRIPTEN_BINDINGS(quizMirror)
+{
+    emscripten::function("quizMirrorActivated", &Mirror::activated);
+    emscripten::function("quizMirrorInputFocused", &Mirror::inputFocused);
+}
 
 // A page's screen reader needs no telling: it reads the mirror, which is there from the window's
 // first showing. What it takes is Qt's accessibility on (a platform's, where on the desktop a
