@@ -20,6 +20,10 @@
 #                     tests run under qemu-user, its window there compared pixel for pixel with
 #                     this machine's (scripts/cross-build.sh; armhf, i386 and riscv64 are left
 #                     to that script, and the arm64 autopkgtest to emulated-autopkgtest.sh);
+#   build-web/        the quiz for web browsers (WebAssembly), built in the Debian 13 root with a
+#                     Qt for the web made from Debian 13's own source (scripts/web-build.sh, which
+#                     keeps that Qt), its folder in build-web/dist tried in headless Chromium by
+#                     the Debian 13 suite (tests/web/test_web.py), against that suite's window;
 #   build-windows/    the program for 64-bit Windows, built with MinGW and a Qt for Windows made
 #                     from Debian's own source (scripts/windows-build.sh, which keeps that Qt;
 #                     where it is not kept, it is built from the start at the lowest priority:
@@ -288,6 +292,14 @@ if [[ $quick != 1 ]]; then
                 build-windows/dist
     }
     start_job windows "$build/windows.log" windows_job
+    # The quiz for web browsers, built in the Debian 13 root once it is made (Qt for the web
+    # first where it is not kept), for the Debian 13 suite's web tests, which compare it with
+    # that suite's window (the same Qt).
+    web_job() {
+        [[ $VERSION_CODENAME == trixie ]] || await_jobs roots
+        nice -n 5 scripts/web-build.sh build-web/dist
+    }
+    start_job web "$build/web.log" web_job
     # The source package, made once from the tree: every package build of the run is built
     # from it, the first suite's own too (QUIZ_SOURCE_FROM), so that none waits for another.
     make_source() {
@@ -321,9 +333,16 @@ if [[ $quick != 1 ]]; then
 fi
 
 normal_suite() {
+    # The web tests run in the Debian 13 suite, whose Qt the web build's is: in a Debian 13
+    # root the folder is named (QUIZ_WEB_DIST), on Debian 13 itself it is waited for.
+    local web=${QUIZ_WEB_DIST:-}
+    if [[ $quick != 1 && $VERSION_CODENAME == trixie ]]; then
+        await_jobs web
+        web=build-web/dist
+    fi
     # The build has no compiler warning: one fails it.
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUIZ_WEB_DIST="${web:+$PWD/$web}" "${compile_cache[@]}" >/dev/null
     cmake --build "$build" -j "$jobs"
     # Past QUIZ_QUICK its package is built from the run's source package.
     local source_from=()
@@ -388,9 +407,10 @@ if [[ $VERSION_CODENAME != trixie ]]; then
     trixie_package=build-trixie-buildd
     start_job "QA on trixie" "$build/qa-trixie.log" scripts/debian-qa.sh trixie "$trixie_package"
     debian13_build="build-debian13"
+    step "the web build" wait_for web
     # Two builds of the package are compared here, on $VERSION_CODENAME, and not again.
     step "the suite, trixie" scripts/debian13.sh env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$debian13_build" QUIZ_SECOND_BUILD=0 \
-        QUIZ_PACKAGE_FROM="$trixie_package" ./test.sh
+        QUIZ_PACKAGE_FROM="$trixie_package" QUIZ_WEB_DIST=build-web/dist ./test.sh
     skip_logs+=("$debian13_build/skips.log")
 else
     trixie_package=$build/package
