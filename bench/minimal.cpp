@@ -3,7 +3,8 @@
 // the same window showing every text of the quiz in its fonts, one plain QLabel a text
 // (title, subtitle, credit, the five captions, the twenty options, the two button texts),
 // which is what any window with this text pays for fontconfig, the font database and the
-// glyphs. Texts, faces, sizes and weights are read from the quiz's own design table.
+// glyphs. Texts, faces, sizes and weights are read from the quiz's own design table. Built for
+// the web (scripts/web-build.sh --floor), it is the second, with the quiz's fonts carried.
 #include "Unit1Design.h"
 #include "question_set.h"
 #include "rules/DesignLook.h"
@@ -11,6 +12,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
+#ifdef Q_OS_WASM
+#include "desktop/web/WebPage.h"
+#endif
 
 #include <cstring>
 
@@ -55,11 +59,16 @@ void addTexts(QWidget *window)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+#ifdef Q_OS_WASM
+    addCarriedFonts(); // a page has no fonts of its own: the floor carries the quiz's
+#endif
     QWidget window;
     window.setWindowTitle(QString::fromUtf8(Form1Window.title));
     window.move(Form1Window.left, Form1Window.top);
     window.resize(721, 731); // the quiz's client size inside its frame
-    if (argc > 1 && !std::strcmp(argv[1], "--texts"))
+    // In a web browser, where a program takes no arguments, it is always the floor with the texts.
+    const bool web = QGuiApplication::platformName() == QLatin1String("wasm");
+    if (web || (argc > 1 && !std::strcmp(argv[1], "--texts")))
         addTexts(&window);
     window.show();
     return app.exec();

@@ -18,7 +18,7 @@
 #                 (default build-debian13 in the Debian 13 root, build-RELEASE[-ARCH] in others)
 #   prepare       only makes the root and installs the test packages in it
 #   bench         bench/run.sh; soak [N]: scripts/soak.sh N
-#   web OUTDIR    the quiz built for web browsers into OUTDIR (scripts/web-build.sh), Qt for
+#   web OUTDIR [--floor]  the quiz built for web browsers into OUTDIR (scripts/web-build.sh), Qt for
 #                 the web kept in QUIZ_ROOTS/web, which the root sees at the same path
 #   CMD ...       any command, from the project's folder inside the root
 # COMMAND, in a cross root:
@@ -80,7 +80,7 @@ if [[ $kind == suite ]]; then
     case "${1:-test}" in
     test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$build" ./test.sh) ;;
     prepare) command=(true) ;;
-    web) online='scripts/web-build.sh --prepare' command=(scripts/web-build.sh --in-root "${2:?web OUTDIR}") ;;
+    web) online='scripts/web-build.sh --prepare' command=(scripts/web-build.sh --in-root "${2:?web OUTDIR}" "${@:3}") ;;
     bench) command=(env BENCH_BUILD_DIR="$build" bench/run.sh) ;;
     soak) command=(env QUIZ_BUILD_DIR="$build" scripts/soak.sh "${@:2}") ;;
     *) command=("$@") ;;

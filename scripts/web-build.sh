@@ -21,17 +21,20 @@
 # way, in QUIZ_WEB_CACHE (default /var/cache/interfaces-quiz/web), each in a folder named by
 # its version and its build options. The build of the quiz itself is build-web/.
 #
+# --floor OUTDIR also builds the web benchmark's floor (bench/web.py) into build-web/floor.
 # Inside the root: scripts/web-build.sh --prepare installs what it needs and fetches the
 # source packages (with the network); scripts/web-build.sh --in-root OUTDIR builds (without).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 . scripts/remove-tree.sh
-mode=host
+mode=host floor=0
 case "${1:-}" in
 --prepare) mode=prepare ;;
 --in-root) mode=build && shift ;;
+--floor) floor=1 && shift ;;
 esac
+[[ ${2:-} == --floor ]] && floor=1
 
 if [[ $mode == host ]]; then
     out=$(realpath -m "${1:-build-web/dist}")
@@ -46,7 +49,9 @@ if [[ $mode == host ]]; then
     else
         tar --exclude='./build*' --transform "s,^\.,interfaces-quiz-$version," -czf "$tarball" .
     fi
-    exec scripts/debian-root.sh trixie web "${out#"$src"/}"
+    floor_option=()
+    [[ $floor == 1 ]] && floor_option=(--floor)
+    exec scripts/debian-root.sh trixie web "${out#"$src"/}" "${floor_option[@]}"
 fi
 
 cache=${QUIZ_WEB_CACHE:?run through scripts/debian-root.sh, which sets QUIZ_WEB_CACHE}
@@ -147,9 +152,22 @@ flock -u 9
 say "building the quiz"
 "$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg" -DCMAKE_FIND_ROOT_PATH="$jpeg" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >"$build.configure.log" 2>&1 ||
-    { tail -40 "$build.configure.log" >&2; exit 1; }
+    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUIZ_BENCHMARKS=$([[ $floor == 1 ]] && echo ON || echo OFF) \
+    >"$build.configure.log" 2>&1 || { tail -40 "$build.configure.log" >&2; exit 1; }
 ninja -C "$build" -j "$jobs"
+if [[ $floor == 1 ]]; then
+    # The floor's page is the quiz's, its entry the floor's, its element of the quiz's client
+    # size (which the quiz sets itself).
+    remove_tree "$build/floor"
+    mkdir -p "$build/floor"
+    cp "$build/bench/bench_web_floor.js" "$build/bench/bench_web_floor.wasm" "$build/qtloader.js" "$build/floor/"
+    sed -e 's/interfaces-quiz\.js/bench_web_floor.js/; s/interfaces_quiz_entry/bench_web_floor_entry/' \
+        -e 's/#quiz { position: relative; }/#quiz { position: relative; width: 713px; height: 721px; }/' \
+        "$build/index.html" >"$build/floor/index.html"
+    for file in bench_web_floor.js bench_web_floor.wasm qtloader.js index.html; do
+        gzip -9 -n -k -f "$build/floor/$file"
+    done
+fi
 
 say "the folder"
 mkdir -p "$out/licenses" "$out/sources"

@@ -372,6 +372,32 @@ class Promises(WebTestCase):
         self.assertEqual(workers, [])
 
 
+class Refusals(unittest.TestCase):
+    """The page says in one line why it cannot start: a browser without WebAssembly, or the
+    folder opened from a file rather than from a web server."""
+
+    def status_of(self, browser, url, before=None):
+        page = browser.page()
+        page.send("Page.enable")
+        if before:
+            page.send("Page.addScriptToEvaluateOnNewDocument", source=before)
+        page.send("Page.navigate", url=url)
+        status = "document.getElementById('status')"
+        wait_for(lambda: page.evaluate(f"{status} && !{status}.hidden && {status}.textContent"), timeout=30,
+                 what="the page's line")
+        wait_steady(lambda: page.evaluate(f"{status}.textContent"), hold=1.0, what="the line to stay")
+        return page.evaluate(f"{status}.textContent")
+
+    def test_without_webassembly(self):
+        with Server(DIST) as server, Browser() as browser:
+            line = self.status_of(browser, server.url + "index.html", before="delete window.WebAssembly")
+            self.assertIn("нужен браузер с WebAssembly", line)
+
+    def test_from_a_file(self):
+        with Browser() as browser:
+            self.assertIn("с веб-сервера, а не из файла", self.status_of(browser, f"file://{DIST}/index.html"))
+
+
 class Closing(WebTestCase):
     def test_close_hides_the_quiz(self):
         quiz = self.open()
