@@ -8,6 +8,8 @@ BINARY is the Linux quiz of the same Qt (the Debian 13 build), DIST the web fold
 """
 import io
 import os
+import re
+import subprocess
 import sys
 import unittest
 
@@ -370,6 +372,23 @@ class Promises(WebTestCase):
         self.assertFalse(quiz.page.evaluate("crossOriginIsolated"))
         workers = [t for t in self.browser.browser.send("Target.getTargets")["targetInfos"] if "worker" in t["type"]]
         self.assertEqual(workers, [])
+
+
+class OwnComputer(unittest.TestCase):
+    def test_pythons_web_server_in_the_folder(self):
+        """As a teacher tries it at home: python3 -m http.server in the folder."""
+        server = subprocess.Popen([sys.executable, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1"], cwd=DIST,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        try:
+            port = re.search(r"port (\d+)", server.stdout.readline()).group(1)
+            with Browser() as browser:
+                quiz = WebQuiz(browser, f"http://127.0.0.1:{port}/")
+                quiz.click(*design.centre(design.CONTROLS["Button1"]))
+                wait_for(lambda: (quiz.result() or "").splitlines() == [design.result_line(0)],
+                         what=lambda: f"the result line: {quiz.result()!r}")
+        finally:
+            server.terminate()
+            server.wait()
 
 
 class Refusals(unittest.TestCase):
