@@ -108,9 +108,10 @@ build_for_web() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
     fi
 }
 
-# libjpeg-turbo: the quiz's decoder, without its SIMD code (none for WebAssembly).
+# libjpeg-turbo: the quiz's decoder, without its SIMD code (none for WebAssembly), built for
+# speed (Release): the picture is decoded before the first frame shows.
 jpeg_options=(-DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=OFF
-    -DCMAKE_BUILD_TYPE=MinSizeRel)
+    -DCMAKE_BUILD_TYPE=Release)
 jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
 if [[ ! -d $jpeg ]]; then
     say "building libjpeg-turbo $jpeg_version for the web"
@@ -150,10 +151,11 @@ remove_tree "$work"
 flock -u 9
 
 say "building the quiz"
+mkdir -p "$build"
 "$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg" -DCMAKE_FIND_ROOT_PATH="$jpeg" \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUIZ_BENCHMARKS=$([[ $floor == 1 ]] && echo ON || echo OFF) \
-    >"$build.configure.log" 2>&1 || { tail -40 "$build.configure.log" >&2; exit 1; }
+    >"$build/configure.log" 2>&1 || { tail -40 "$build/configure.log" >&2; exit 1; }
 ninja -C "$build" -j "$jobs"
 if [[ $floor == 1 ]]; then
     # The floor's page is the quiz's, its entry the floor's, its element of the quiz's client
