@@ -28,6 +28,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
 . scripts/remove-tree.sh
+. scripts/kept-libraries.sh
 mode=host floor=0
 case "${1:-}" in
 --prepare) mode=prepare ;;
@@ -62,7 +63,6 @@ flock -n 9 || { echo "waiting for another build of the libraries for the web in 
 started=$SECONDS
 say() { printf '[%3d:%02d] %s\n' $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)) "$*"; }
 source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
-dsc() { echo "$cache/sources/${1}_${2#*:}.dsc"; }
 
 if [[ $mode == prepare ]]; then
     scripts/install-deps.sh --web
@@ -92,21 +92,6 @@ cleanup() { remove_tree "$work" || true; }
 trap cleanup EXIT
 remove_tree "$work"
 mkdir -p "$work" "$cache/logs"
-key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
-prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
-unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
-# Configures SOURCE for the web, builds it and installs it
-# into PREFIX.new, logged in the cache's logs/NAME.log (its end shown where it fails).
-build_for_web() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
-    local name=$1 source=$2 prefix=$3 log=$cache/logs/$1.log
-    shift 3
-    if ! cmake -G Ninja -S "$source" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix.new" "$@" >"$log" 2>&1 ||
-        ! ninja -C "$work/$name-build" -j "$jobs" install >>"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
-}
 
 # libjpeg-turbo: the quiz's decoder, without its SIMD code (none for WebAssembly), built for
 # speed (Release): the picture is decoded before the first frame shows.
@@ -116,7 +101,7 @@ jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
 if [[ ! -d $jpeg ]]; then
     say "building libjpeg-turbo $jpeg_version for the web"
     unpack libjpeg-turbo "$jpeg_version" "$work/jpeg"
-    build_for_web jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
+    build_kept jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
     cp "$work/jpeg/LICENSE.md" "$work/jpeg/README.ijg" "$work/jpeg/debian/copyright" "$jpeg.new/"
     mv "$jpeg.new" "$jpeg"
 fi
@@ -140,7 +125,7 @@ if [[ ! -d $qt ]]; then
     say "building Qt $qt_version for the web (the longest step)"
     unpack qt6-base "$qt_version" "$work/qtbase"
     (cd "$work/qtbase" && patch -R -p1 -s <debian/patches/enable_skip_plugins.patch)
-    build_for_web qt "$work/qtbase" "$qt" "${qt_options[@]}"
+    build_kept qt "$work/qtbase" "$qt" "${qt_options[@]}"
     mkdir -p "$qt.new/licenses"
     cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" "$qt.new/licenses/"
     cp "$work/qtbase/debian/copyright" "$qt.new/licenses/qt6-base-copyright.txt"
@@ -187,8 +172,6 @@ cp /usr/share/doc/fonts-liberation/copyright "$out/licenses/fonts-liberation-cop
 cp /usr/share/doc/emscripten/copyright "$out/licenses/emscripten-copyright.txt"
 for package in "qt6-base $qt_version" "libjpeg-turbo $jpeg_version"; do
     read -r name version <<<"$package"
-    cp "$(dsc "$name" "$version")" "$out/sources/"
-    sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$(dsc "$name" "$version")" |
-        while read -r file; do cp "$cache/sources/$file" "$out/sources/"; done
+    copy_source "$name" "$version" "$out/sources"
 done
 say "done: $(du -h "$out/interfaces-quiz.wasm" | cut -f1) program, $(du -h "$out/interfaces-quiz.wasm.gz" | cut -f1) gzipped"

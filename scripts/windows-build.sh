@@ -31,6 +31,7 @@ else
 fi
 build=$src/${QUIZ_WINDOWS_BUILD:-build-windows}
 . scripts/remove-tree.sh
+. scripts/kept-libraries.sh
 . /etc/os-release
 
 scripts/install-deps.sh --windows
@@ -53,36 +54,17 @@ source_version() { dpkg-query -W -f='${source:Version}' "$1"; }
 qt_version=$(source_version qt6-base-dev)
 jpeg_version=$(source_version libjpeg62-turbo-dev)
 sources=$cache/sources
-dsc() { echo "$sources/${1}_${2#*:}.dsc"; }
 if [[ ! -f $(dsc qt6-base "$qt_version") || ! -f $(dsc libjpeg-turbo "$jpeg_version") ]]; then
     say "fetching the source packages: qt6-base $qt_version, libjpeg-turbo $jpeg_version"
     scripts/fetch-sources.sh "$cache/apt" "$sources" "qt6-base=$qt_version" "libjpeg-turbo=$jpeg_version"
 fi
 
-# Each library is built in a work folder and installed into a prefix of its own, named by
-# what it was built from and how; a prefix that exists is complete (it is renamed into place).
+# The libraries' builds (scripts/kept-libraries.sh) in a work folder of their own.
 work=$cache/work
 cleanup() { remove_tree "$work" || true; }
 trap cleanup EXIT
 remove_tree "$work"
 mkdir -p "$work"
-key() { printf '%s\n' "$@" | cat - "$toolchain" | sha256sum | cut -c1-12; }
-prefix_of() { local name=$1; shift; echo "$cache/$name-$(key "$@")"; } # NAME KEY-PARTS...
-# dpkg-source checks each file against the .dsc, which apt checked against the signed index.
-unpack() { dpkg-source --no-copy -x "$(dsc "$1" "$2")" "$3" >/dev/null; } # PACKAGE VERSION DIR
-# Configures SOURCE for Windows, builds it and installs it into PREFIX.new, logged in the
-# cache's logs/NAME.log, kept (its end shown where it fails).
-build_for_windows() { # NAME SOURCE PREFIX CMAKE-OPTIONS...
-    local name=$1 source=$2 prefix=$3 log=$cache/logs/$1.log
-    shift 3
-    mkdir -p "$cache/logs"
-    if ! cmake -G Ninja -S "$source" -B "$work/$name-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_INSTALL_PREFIX="$prefix.new" "$@" >"$log" 2>&1 ||
-        ! ninja -C "$work/$name-build" -j "$jobs" install >>"$log" 2>&1; then
-        tail -n 40 "$log" >&2
-        exit 1
-    fi
-}
 
 # libjpeg-turbo: the DLL the quiz decodes its picture with, its SIMD code included.
 jpeg_options=(-DENABLE_SHARED=ON -DENABLE_STATIC=OFF -DWITH_TURBOJPEG=OFF -DWITH_JPEG8=OFF -DWITH_SIMD=ON
@@ -91,7 +73,7 @@ jpeg=$(prefix_of jpeg "$jpeg_version" "${jpeg_options[@]}")
 if [[ ! -d $jpeg ]]; then
     say "building libjpeg-turbo $jpeg_version for Windows"
     unpack libjpeg-turbo "$jpeg_version" "$work/jpeg"
-    build_for_windows jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
+    build_kept jpeg "$work/jpeg" "$jpeg" "${jpeg_options[@]}"
     cp "$work/jpeg/LICENSE.md" "$work/jpeg/README.ijg" "$jpeg.new/"
     cp "$work/jpeg/debian/copyright" "$jpeg.new/debian-copyright"
     mv "$jpeg.new" "$jpeg"
@@ -102,7 +84,7 @@ gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 gtest=$(prefix_of gtest "$gtest_version")
 if [[ ! -d $gtest ]]; then
     say "building GoogleTest $gtest_version for Windows"
-    build_for_windows gtest /usr/src/googletest "$gtest" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF
+    build_kept gtest /usr/src/googletest "$gtest" -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF
     mv "$gtest.new" "$gtest"
 fi
 
@@ -126,7 +108,7 @@ qt=$(prefix_of qt "$qt_version" "${qt_options[@]}")
 if [[ ! -d $qt ]]; then
     say "building Qt $qt_version for Windows (the longest step: about 16 minutes on two cores)"
     unpack qt6-base "$qt_version" "$work/qtbase"
-    build_for_windows qt "$work/qtbase" "$qt" "${qt_options[@]}"
+    build_kept qt "$work/qtbase" "$qt" "${qt_options[@]}"
     mkdir -p "$qt.new/licenses"
     cp "$work/qtbase/LICENSES/LGPL-3.0-only.txt" "$work/qtbase/LICENSES/GPL-3.0-only.txt" "$qt.new/licenses/"
     cp "$work/qtbase/debian/copyright" "$qt.new/licenses/debian-copyright"
@@ -214,9 +196,7 @@ cp "$src/packaging/windows/README.txt" "$dist/"
 mkdir -p "$out/sources"
 for package in "qt6-base $qt_version" "libjpeg-turbo $jpeg_version"; do
     read -r name version <<<"$package"
-    cp "$(dsc "$name" "$version")" "$out/sources/"
-    sed -n '/^Files:/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$(dsc "$name" "$version")" |
-        while read -r file; do cp "$sources/$file" "$out/sources/"; done
+    copy_source "$name" "$version" "$out/sources"
 done
 
 rm -f "$out/interfaces-quiz-windows-x64.zip"
