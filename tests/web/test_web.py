@@ -6,11 +6,13 @@ compared with the Linux quiz's window on Xvfb.
 
 BINARY is the Linux quiz of the same Qt (the Debian 13 build), DIST the web folder.
 """
+import gzip
 import io
 import os
 import re
 import subprocess
 import sys
+import tarfile
 import unittest
 
 from PIL import Image, ImageChops
@@ -372,6 +374,51 @@ class Promises(WebTestCase):
         self.assertFalse(quiz.page.evaluate("crossOriginIsolated"))
         workers = [t for t in self.browser.browser.send("Target.getTargets")["targetInfos"] if "worker" in t["type"]]
         self.assertEqual(workers, [])
+
+
+class Folder(unittest.TestCase):
+    """What a teacher copies to a web server: the page's files, precompressed beside themselves,
+    the licences, and the sources a statically linked Qt asks to be offered with it."""
+
+    def test_files_precompressed_licences_and_sources(self):
+        for name in PAGE_FILES:
+            with open(os.path.join(DIST, name), "rb") as f:
+                plain = f.read()
+            with open(os.path.join(DIST, name + ".gz"), "rb") as f:
+                self.assertEqual(gzip.decompress(f.read()), plain, name + ".gz")
+            unbrotli = subprocess.run(["brotli", "-d", "-c", os.path.join(DIST, name + ".br")], capture_output=True,
+                                      check=True).stdout
+            self.assertEqual(unbrotli, plain, name + ".br")
+        licences = set(os.listdir(os.path.join(DIST, "licenses")))
+        self.assertLessEqual({"interfaces-quiz.txt", "LGPL-3.0-only.txt", "GPL-3.0-only.txt", "qt6-base-copyright.txt",
+                              "libjpeg-turbo-LICENSE.md", "fonts-liberation-copyright.txt",
+                              "emscripten-copyright.txt"}, licences)
+        sources = os.path.join(DIST, "sources")
+        for package in ("qt6-base", "libjpeg-turbo"):
+            dsc = [f for f in os.listdir(sources) if f.startswith(package + "_") and f.endswith(".dsc")]
+            self.assertEqual(len(dsc), 1, package)
+            with open(os.path.join(sources, dsc[0])) as f:
+                files = re.findall(r"^ [0-9a-f]{32} \d+ (\S+)$", f.read(), re.M)
+            self.assertTrue(files)
+            for name in files:
+                self.assertTrue(os.path.isfile(os.path.join(sources, name)), name)
+        tarball = [f for f in os.listdir(sources) if f.startswith("interfaces-quiz-") and f.endswith(".tar.gz")]
+        self.assertEqual(len(tarball), 1)
+        with tarfile.open(os.path.join(sources, tarball[0])) as tar:
+            names = {name.split("/", 1)[-1] for name in tar.getnames()}
+        self.assertLessEqual({"CMakeLists.txt", "ui/main.cpp", "scripts/web-build.sh", "assets/background.jpg"}, names)
+
+    def test_served_precompressed(self):
+        """A server that sends the .gz files as they are (Content-Encoding: gzip) serves the quiz."""
+        with Server(DIST, gzip=True) as server, Browser() as browser:
+            quiz = WebQuiz(browser, server.url)
+            encodings = [e["params"]["response"]["headers"].get("Content-Encoding")
+                         for e in quiz.page.events("Network.responseReceived")
+                         if e["params"]["response"]["url"].endswith(".wasm")]
+            self.assertEqual(encodings, ["gzip"])
+            quiz.click(*design.centre(design.CONTROLS["Button1"]))
+            wait_for(lambda: (quiz.result() or "").splitlines() == [design.result_line(0)],
+                     what=lambda: f"the result line: {quiz.result()!r}")
 
 
 class OwnComputer(unittest.TestCase):
