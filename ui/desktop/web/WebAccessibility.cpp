@@ -89,7 +89,8 @@ val accessibilityContainer(QWidget *window)
 QString pressOrToggle(QAccessibleInterface *iface)
 {
     const QStringList names = iface->actionInterface() ? iface->actionInterface()->actionNames() : QStringList();
-    for (const QString &action : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+    for (const QString &action :
+         {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
         if (names.contains(action))
             return action;
     }
@@ -135,7 +136,8 @@ void Mirror::build(QWidget *window)
         const val input = document.call<val>("querySelector", std::string("body > input"));
         if (!input.isNull()) {
             m_input = input;
-            m_input.call<void>("addEventListener", std::string("focus"), val::module_property("quizMirrorInputFocused"));
+            m_input.call<void>("addEventListener", std::string("focus"),
+                               val::module_property("quizMirrorInputFocused"));
         }
     }
     placeFocus();
@@ -271,7 +273,12 @@ void Mirror::update(QAccessibleEvent *event)
         // Once Qt has made the window's element in the page.
         QPointer<QWidget> window = static_cast<QWidget *>(object);
         QMetaObject::invokeMethod(
-            qApp, [this, window] { if (window && window->isVisible()) build(window); }, Qt::QueuedConnection);
+            qApp,
+            [this, window] {
+                if (window && window->isVisible())
+                    build(window);
+            },
+            Qt::QueuedConnection);
     }
     if (event->type() == QAccessible::Announcement) {
         announce(static_cast<QAccessibleAnnouncementEvent *>(event)->message());
@@ -283,7 +290,8 @@ void Mirror::update(QAccessibleEvent *event)
     switch (event->type()) {
     case QAccessible::Focus:
         // Once Qt has done with the change.
-        QMetaObject::invokeMethod(qApp, [this] { placeFocus(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [this] { placeFocus(); }, Qt::QueuedConnection);
         break;
     case QAccessible::ObjectShow:
     case QAccessible::ObjectHide:
