@@ -103,7 +103,14 @@ class Browser:
 
     def page(self):
         target = self.browser.send("Target.createTarget", url="about:blank")["targetId"]
-        return Page(f"ws://127.0.0.1:{self.port}/devtools/page/{target}")
+        page = Page(f"ws://127.0.0.1:{self.port}/devtools/page/{target}")
+        page.target = target
+        return page
+
+    def close_page(self, page):
+        """Closes a tab, and the program running in it."""
+        page.ws.close()
+        self.browser.send("Target.closeTarget", targetId=page.target)
 
     def close(self):
         try:

@@ -159,7 +159,9 @@ class WebTestCase(unittest.TestCase):
         cls.server.__exit__(None, None, None)
 
     def open(self, **options):
-        return WebQuiz(self.browser, self.server.url, **options)
+        quiz = WebQuiz(self.browser, self.server.url, **options)
+        self.addCleanup(self.browser.close_page, quiz.page)
+        return quiz
 
     def wait_result(self, quiz, *lines):
         """Waits until the result box reads these lines and nothing else."""
