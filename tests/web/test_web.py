@@ -299,6 +299,7 @@ class Accessibility(WebTestCase):
         wait_for(lambda: (quiz.node("radio", design.QUESTIONS[1][1][2]) or Node({})).props.get("checked") == "true",
                  what="the chosen option to read as checked")
         tree = quiz.tree()
+        self.assertEqual((tree[0].role, tree[0].name), ("RootWebArea", "Интерфейсы"))  # the tab's title
         self.assertFalse([n for n in tree if "Screen Reader" in n.name], "Qt's hidden button is in the tree")
         region = [n for n in tree if n.role == "region"]
         self.assertEqual([n.name for n in region], ["Тест"])
