@@ -147,6 +147,12 @@ class Node:
         return f"{self.role} {self.name!r}"
 
 
+def wait_result(quiz, *lines):
+    """Waits until the result box reads these lines and nothing else."""
+    wait_for(lambda: (quiz.result() or "").splitlines() == list(lines), timeout=20,
+             what=lambda: f"the result box to read {lines}: {quiz.result()!r}")
+
+
 class WebTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -163,11 +169,6 @@ class WebTestCase(unittest.TestCase):
         self.addCleanup(self.browser.close_page, quiz.page)
         return quiz
 
-    def wait_result(self, quiz, *lines):
-        """Waits until the result box reads these lines and nothing else."""
-        wait_for(lambda: (quiz.result() or "").splitlines() == list(lines), timeout=20,
-                 what=lambda: f"the result box to read {lines}: {quiz.result()!r}")
-
 
 class Checking(WebTestCase):
     """A check as a student makes it: by mouse, by the keyboard alone, by touch."""
@@ -178,10 +179,10 @@ class Checking(WebTestCase):
         for question in range(5):
             quiz.click(*design.on_text(design.option(question, 0)))
         quiz.click(*design.centre(design.CONTROLS["Button1"]))
-        self.wait_result(quiz, design.result_line(4))
+        wait_result(quiz, design.result_line(4))
         quiz.click(*design.on_text(design.option(3, 3)))
         quiz.click(*design.centre(design.CONTROLS["Button1"]))
-        self.wait_result(quiz, design.result_line(4), design.result_line(5))
+        wait_result(quiz, design.result_line(4), design.result_line(5))
 
     def test_by_keyboard_alone(self):
         quiz = self.open()
@@ -200,9 +201,9 @@ class Checking(WebTestCase):
         quiz.key("Tab", "Tab", "Tab", "Tab", "Tab")
         wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
         quiz.key("Enter")
-        self.wait_result(quiz, design.result_line(2))
+        wait_result(quiz, design.result_line(2))
         quiz.key("Space")
-        self.wait_result(quiz, design.result_line(2), design.result_line(2))
+        wait_result(quiz, design.result_line(2), design.result_line(2))
         self.assertEqual(quiz.focused(), ("button", "Проверить"))
 
     def test_by_touch(self):
@@ -210,7 +211,7 @@ class Checking(WebTestCase):
         for question, index in enumerate(design.KEY):
             quiz.tap(*design.on_text(design.option(question, index)))
         quiz.tap(*design.centre(design.CONTROLS["Button1"]))
-        self.wait_result(quiz, design.result_line(5))
+        wait_result(quiz, design.result_line(5))
 
 
 def linux_client():
@@ -277,7 +278,7 @@ class SmallPages(WebTestCase):
                                   ".getBoundingClientRect(); return [b.top, b.bottom]; })()")
         self.assertTrue(0 <= rect[0] and rect[1] <= 657, f"«Проверить» out of view: {rect}")
         quiz.key("Enter")
-        self.wait_result(quiz, design.result_line(0))
+        wait_result(quiz, design.result_line(0))
 
     def test_touch_on_a_tablet_and_a_phone(self):
         for width, height in ((1280, 800), (390, 844)):
@@ -286,7 +287,7 @@ class SmallPages(WebTestCase):
                 for question, index in enumerate(design.KEY):
                     quiz.tap(*design.on_text(design.option(question, index)))
                 quiz.tap(*design.centre(design.CONTROLS["Button1"]))
-                self.wait_result(quiz, design.result_line(5))
+                wait_result(quiz, design.result_line(5))
 
 
 class Accessibility(WebTestCase):
@@ -329,7 +330,7 @@ class Accessibility(WebTestCase):
             if presses == 2:
                 quiz.page.evaluate(f"window.lastAnnouncement = {live}.firstChild")
                 quiz.key("Enter")
-            self.wait_result(quiz, *[design.result_line(0)] * presses)
+            wait_result(quiz, *[design.result_line(0)] * presses)
             wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
             statuses = [n for n in quiz.tree() if n.role == "status"]
             self.assertEqual(len(statuses), 1)
@@ -347,7 +348,7 @@ class Accessibility(WebTestCase):
             text = design.QUESTIONS[question][1][index]
             quiz.page.evaluate(f"{SHADOW}.querySelector('[role=radio][aria-label=\"{text}\"]').click()")
         quiz.page.evaluate(f"{SHADOW}.querySelector('[role=button][aria-label=Проверить]').click()")
-        self.wait_result(quiz, design.result_line(5))
+        wait_result(quiz, design.result_line(5))
         wait_for(lambda: quiz.focused() == ("button", "Проверить"), what=lambda: f"the focus: {quiz.focused()}")
 
 
@@ -360,7 +361,7 @@ class Promises(WebTestCase):
         for question in range(5):
             quiz.click(*design.on_text(design.option(question, 1)))
         quiz.click(*design.centre(design.CONTROLS["Button1"]))
-        self.wait_result(quiz, design.result_line(0))
+        wait_result(quiz, design.result_line(0))
         quiz.page.send("Page.reload")
         wait_for(quiz.shown, timeout=60, interval=0.1, what="the quiz to show again")
         requested = [e["params"]["request"]["url"] for e in quiz.page.events("Network.requestWillBeSent")]
@@ -420,8 +421,7 @@ class Folder(unittest.TestCase):
                          if e["params"]["response"]["url"].endswith(".wasm")]
             self.assertEqual(encodings, ["gzip"])
             quiz.click(*design.centre(design.CONTROLS["Button1"]))
-            wait_for(lambda: (quiz.result() or "").splitlines() == [design.result_line(0)],
-                     what=lambda: f"the result line: {quiz.result()!r}")
+            wait_result(quiz, design.result_line(0))
 
 
 class OwnComputer(unittest.TestCase):
@@ -434,8 +434,7 @@ class OwnComputer(unittest.TestCase):
             with Browser() as browser:
                 quiz = WebQuiz(browser, f"http://127.0.0.1:{port}/")
                 quiz.click(*design.centre(design.CONTROLS["Button1"]))
-                wait_for(lambda: (quiz.result() or "").splitlines() == [design.result_line(0)],
-                         what=lambda: f"the result line: {quiz.result()!r}")
+                wait_result(quiz, design.result_line(0))
         finally:
             server.terminate()
             server.wait()
