@@ -53,7 +53,7 @@ def run_once(browser, url, throughput):
 
 def main():
     quiz_dist, floor_dist = sys.argv[1:3]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 41
     results = {}
     with Server(quiz_dist, gzip=True) as quiz, Server(floor_dist, gzip=True) as floor, Browser() as browser:
         for profile, throughput in PROFILES.items():

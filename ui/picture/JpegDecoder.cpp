@@ -140,14 +140,20 @@ bool decodeInto(const QByteArray &data, int displayDepth, QSize visible, QImage 
         image.setColorTable(palette);
     }
     // Each row goes straight into the image's own line: it is output_width pixels wide,
-    // which is the image's width (but for a lossless picture's whole rows).
+    // which is the image's width (but for a lossless picture's whole rows). libjpeg is given
+    // every row still to come, and fills as many as it has at hand each call (the list of
+    // rows in libjpeg's own pool, which its errors' long jump leaves nothing to free).
+    auto *rows = static_cast<JSAMPARRAY>((*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo),
+                                                                    JPOOL_IMAGE, size_t(height) * sizeof(JSAMPROW)));
+    for (int y = 0; y < height; ++y)
+        rows[y] = image.scanLine(y);
     while (int(cinfo.output_scanline) < height) {
-        JSAMPROW row = image.scanLine(int(cinfo.output_scanline));
+        const int y = int(cinfo.output_scanline);
         if (wholeRow) {
             jpeg_read_scanlines(&cinfo, wholeRow, 1);
-            std::memcpy(row, wholeRow[0], size_t(width) * size_t(cinfo.output_components));
+            std::memcpy(rows[y], wholeRow[0], size_t(width) * size_t(cinfo.output_components));
         } else {
-            jpeg_read_scanlines(&cinfo, &row, 1);
+            jpeg_read_scanlines(&cinfo, rows + y, JDIMENSION(height - y));
         }
     }
     // What is never shown is never read, so damage there draws no warning.

@@ -11,8 +11,11 @@
 #include <qpa/qplatformintegration.h>
 
 #include <emscripten/bind.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/val.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 // In a web browser a screen reader reads the page, and the window is a picture in it (a canvas,
@@ -40,6 +43,46 @@ using emscripten::val;
 
 std::string utf8(const QString &text) { return text.toStdString(); }
 
+// Runs `then` once the window's first frame is in the page: Qt draws a window's controls and
+// puts the picture into the page in one go, and a task posted from there runs after it.
+// Building the mirror (some hundred calls into the page) is so kept out of the student's wait
+// for the quiz.
+class AfterFirstFrame : public QObject
+{
+public:
+    // `then` is given the window, which is `window` or, where that is null, the first to draw.
+    AfterFirstFrame(QWidget *window, std::function<void(QWidget *)> then)
+        : QObject(window ? static_cast<QObject *>(window) : qApp), m_window(window), m_then(std::move(then))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            (!m_window || static_cast<QWidget *>(watched)->window() == m_window)) {
+            qApp->removeEventFilter(this);
+            m_window = static_cast<QWidget *>(watched)->window();
+            emscripten_set_timeout(&AfterFirstFrame::run, 0, new QPointer<AfterFirstFrame>(this));
+        }
+        return false;
+    }
+
+private:
+    static void run(void *pointer)
+    {
+        const std::unique_ptr<QPointer<AfterFirstFrame>> me(static_cast<QPointer<AfterFirstFrame> *>(pointer));
+        if (*me) {
+            if ((*me)->m_window && (*me)->m_window->isVisible()) // not if the window went first
+                (*me)->m_then((*me)->m_window);
+            (*me)->deleteLater();
+        }
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void(QWidget *)> m_then;
+};
+
 class Mirror
 {
 public:
@@ -50,6 +93,7 @@ public:
     }
 
     void update(QAccessibleEvent *event);
+    void start();
     static void activated(val event);
     static void inputFocused(val event);
 
@@ -270,15 +314,8 @@ void Mirror::update(QAccessibleEvent *event)
     QObject *object = event->object();
     if (event->type() == QAccessible::ObjectShow && object && object->isWidgetType() &&
         static_cast<QWidget *>(object)->isWindow() && (m_window.isNull() || m_window == object)) {
-        // Once Qt has made the window's element in the page.
-        QPointer<QWidget> window = static_cast<QWidget *>(object);
-        QMetaObject::invokeMethod(
-            qApp,
-            [this, window] {
-                if (window && window->isVisible())
-                    build(window);
-            },
-            Qt::QueuedConnection);
+        // Shown again: once Qt has made the window's element in the page, and drawn it.
+        new AfterFirstFrame(static_cast<QWidget *>(object), [this](QWidget *window) { build(window); });
     }
     if (event->type() == QAccessible::Announcement) {
         announce(static_cast<QAccessibleAnnouncementEvent *>(event)->message());
@@ -334,6 +371,18 @@ void Mirror::activated(val event)
 
 void Mirror::inputFocused(val) { instance().placeFocus(); }
 
+// Once the window has first drawn: Qt's accessibility on (a platform's, where on the desktop a
+// screen reader's arrival turns it on: some of Qt's controls report changes only then), and the
+// mirror built. Before, each control made would be reported to it.
+void Mirror::start()
+{
+    new AfterFirstFrame(nullptr, [this](QWidget *window) {
+        if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            platform->setActive(true);
+        build(window);
+    });
+}
+
 } // namespace
 
 EMSCRIPTEN_BINDINGS(quizMirror)
@@ -343,12 +392,10 @@ EMSCRIPTEN_BINDINGS(quizMirror)
 }
 
 // A page's screen reader needs no telling: it reads the mirror, which is there from the window's
-// first showing. What it takes is Qt's accessibility on (a platform's, where on the desktop a
-// screen reader's arrival turns it on: some of Qt's controls report changes only then) and its
-// events to the mirror rather than to Qt's own.
+// first frame on. What it takes is Qt's accessibility events to the mirror rather than to Qt's
+// own.
 void tellArrivingScreenReaders()
 {
-    if (QPlatformAccessibility *platform = QGuiApplicationPrivate::platformIntegration()->accessibility())
-        platform->setActive(true);
     QAccessible::installUpdateHandler([](QAccessibleEvent *event) { Mirror::instance().update(event); });
+    Mirror::instance().start();
 }
