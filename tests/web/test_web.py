@@ -153,15 +153,30 @@ def wait_result(quiz, *lines):
              what=lambda: f"the result box to read {lines}: {quiz.result()!r}")
 
 
+_BROWSER = []
+
+
+def browser():
+    """The one Chromium of the file's tests, started at the first: each test opens its own tabs
+    and closes them."""
+    if not _BROWSER:
+        _BROWSER.append(Browser())
+    return _BROWSER[0]
+
+
+def tearDownModule():
+    while _BROWSER:
+        _BROWSER.pop().close()
+
+
 class WebTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = Server(DIST).__enter__()
-        cls.browser = Browser()
+        cls.browser = browser()
 
     @classmethod
     def tearDownClass(cls):
-        cls.browser.close()
         cls.server.__exit__(None, None, None)
 
     def open(self, **options):
@@ -414,8 +429,9 @@ class Folder(unittest.TestCase):
 
     def test_served_precompressed(self):
         """A server that sends the .gz files as they are (Content-Encoding: gzip) serves the quiz."""
-        with Server(DIST, gzip=True) as server, Browser() as browser:
-            quiz = WebQuiz(browser, server.url)
+        with Server(DIST, gzip=True) as server:
+            quiz = WebQuiz(browser(), server.url)
+            self.addCleanup(browser().close_page, quiz.page)
             encodings = [e["params"]["response"]["headers"].get("Content-Encoding")
                          for e in quiz.page.events("Network.responseReceived")
                          if e["params"]["response"]["url"].endswith(".wasm")]
@@ -431,10 +447,10 @@ class OwnComputer(unittest.TestCase):
                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         try:
             port = re.search(r"port (\d+)", server.stdout.readline()).group(1)
-            with Browser() as browser:
-                quiz = WebQuiz(browser, f"http://127.0.0.1:{port}/")
-                quiz.click(*design.centre(design.CONTROLS["Button1"]))
-                wait_result(quiz, design.result_line(0))
+            quiz = WebQuiz(browser(), f"http://127.0.0.1:{port}/")
+            self.addCleanup(browser().close_page, quiz.page)
+            quiz.click(*design.centre(design.CONTROLS["Button1"]))
+            wait_result(quiz, design.result_line(0))
         finally:
             server.terminate()
             server.wait()
@@ -444,8 +460,9 @@ class Refusals(unittest.TestCase):
     """The page says in one line why it cannot start: a browser without WebAssembly, or the
     folder opened from a file rather than from a web server."""
 
-    def status_of(self, browser, url, before=None):
-        page = browser.page()
+    def status_of(self, url, before=None):
+        page = browser().page()
+        self.addCleanup(browser().close_page, page)
         page.send("Page.enable")
         if before:
             page.send("Page.addScriptToEvaluateOnNewDocument", source=before)
@@ -457,13 +474,12 @@ class Refusals(unittest.TestCase):
         return page.evaluate(f"{status}.textContent")
 
     def test_without_webassembly(self):
-        with Server(DIST) as server, Browser() as browser:
-            line = self.status_of(browser, server.url + "index.html", before="delete window.WebAssembly")
+        with Server(DIST) as server:
+            line = self.status_of(server.url + "index.html", before="delete window.WebAssembly")
             self.assertIn("нужен браузер с WebAssembly", line)
 
     def test_from_a_file(self):
-        with Browser() as browser:
-            self.assertIn("с веб-сервера, а не из файла", self.status_of(browser, f"file://{DIST}/index.html"))
+        self.assertIn("с веб-сервера, а не из файла", self.status_of(f"file://{DIST}/index.html"))
 
 
 class Closing(WebTestCase):
