@@ -427,6 +427,16 @@ class Folder(unittest.TestCase):
             names = {name.split("/", 1)[-1] for name in tar.getnames()}
         self.assertLessEqual({"CMakeLists.txt", "ui/main.cpp", "scripts/web-build.sh", "assets/background.jpg"}, names)
 
+    def test_the_download_is_what_the_readme_says(self):
+        """The README tells a teacher how much a student's browser downloads, gzipped and brotli."""
+        with open(os.path.join(HERE, "..", "..", "README.md")) as f:
+            readme = " ".join(f.read().split())
+        said = re.search(r"It downloads (\d+\.\d) MB \(gzipped; (\d+\.\d) MB where", readme)
+        self.assertIsNotNone(said, "the README's sentence on the download")
+        for extension, figure in (("gz", said[1]), ("br", said[2])):
+            total = sum(os.path.getsize(os.path.join(DIST, f"{name}.{extension}")) for name in PAGE_FILES)
+            self.assertEqual(f"{total / 1e6:.1f}", figure, extension)
+
     def test_served_precompressed(self):
         """A server that sends the .gz files as they are (Content-Encoding: gzip) serves the quiz."""
         with Server(DIST, gzip=True) as server:
