@@ -141,9 +141,12 @@ void TForm1::buildControls(int dpi)
     client->setFixedSize(extent.right() + 1, extent.bottom() + 1);
     setWidget(client);
 
+    // A member without its design row (or a row of another kind) stops the program at once, in
+    // every build: a window without one of its controls is no quiz.
     const auto bind = [client](auto *&member, const char *name) {
         member = client->findChild<std::remove_reference_t<decltype(member)>>(utf8(name));
-        Q_ASSERT(member);
+        if (!member)
+            qFatal("The design has no control %s of the kind the window takes", name);
     };
     bind(Image1, "Image1");
     bind(Label1, "Label1");

@@ -6,6 +6,7 @@
 #include "widgets/ResultBox.h"
 #include "widgets/StaticText.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -89,6 +90,7 @@ private slots:
     void choosingAloneWritesNothing();
     void noActionUnchoosesAnOption();
     void closeButtonHides();
+    void screenReaderTakesEachKindAsDesigned();
 
     void controlsStandAsDesigned_data();
     void controlsStandAsDesigned();
@@ -248,6 +250,29 @@ void TestForm1::closeButtonHides()
     QTest::mouseClick(form->Button2, Qt::LeftButton);
     QVERIFY(!form->isVisible());
     QVERIFY(!form->Button2->isVisible());
+}
+
+// The program's own accessible kinds are found by class: a class renamed, or matched by a name
+// it no longer has, would leave Qt's defaults here (a scroll area, a group box, an unnamed label).
+void TestForm1::screenReaderTakesEachKindAsDesigned()
+{
+    TForm1 form(96);
+    const auto iface = [](QObject *object) { return QAccessible::queryAccessibleInterface(object); };
+    QCOMPARE(iface(&form)->role(), QAccessible::Window);
+    QCOMPARE(iface(&form)->text(QAccessible::Name), QStringLiteral("Тест"));
+    QCOMPARE(iface(form.Label1)->role(), QAccessible::StaticText);
+    QCOMPARE(iface(form.Label1)->text(QAccessible::Name), QStringLiteral("ИНТЕРФЕСЫ"));
+    QCOMPARE(iface(form.Image1)->role(), QAccessible::Graphic);
+    QVERIFY(iface(form.Image1)->state().invisible);
+    for (RadioGroup *group : groups(form)) {
+        QCOMPARE(iface(group)->role(), QAccessible::Form);
+        QCOMPARE(iface(group)->text(QAccessible::Name), group->title());
+        QAbstractButton *option = group->buttons()[2];
+        QCOMPARE(iface(option)->role(), QAccessible::RadioButton);
+        QCOMPARE(iface(option)->text(QAccessible::Name), option->text());
+        QCOMPARE(iface(option)->text(QAccessible::Description), QStringLiteral("Вариант 3 из 4"));
+        QVERIFY(iface(option)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    }
 }
 
 void TestForm1::controlsStandAsDesigned_data()

@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 
+#include "Unit1.h"
 #include "desktop/ScreenReaderArrival.h"
 #include "widgets/PictureControl.h"
 #include "widgets/RadioGroup.h"
@@ -176,19 +177,28 @@ public:
     }
 };
 
+// Qt asks with the name of each class of the object, its own first, then its bases'. The names
+// are the classes' own (their meta-objects'), so renaming a class keeps what a screen reader
+// hears, and a class gone is a compile error.
+template <typename T>
+bool named(const QString &className)
+{
+    return className == QLatin1StringView(T::staticMetaObject.className());
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("StaticText"))
+    if (named<StaticText>(className))
         return new StaticTextAccessible(static_cast<StaticText *>(object));
-    if (className == QLatin1String("TForm1"))
+    if (named<TForm1>(className))
         return new WindowAccessible(static_cast<QWidget *>(object));
-    if (className == QLatin1String("RadioGroup"))
+    if (named<RadioGroup>(className))
         return new QuestionAccessible(static_cast<RadioGroup *>(object));
-    if (className == QLatin1String("PictureControl"))
+    if (named<PictureControl>(className))
         return new DecorationAccessible(static_cast<QWidget *>(object));
-    if (className == QLatin1String("Announcer"))
+    if (named<Announcer>(className))
         return new AnnouncementAccessible(static_cast<Announcer *>(object));
-    if (className == QLatin1String("QRadioButton") && qobject_cast<RadioGroup *>(object->parent()))
+    if (named<QRadioButton>(className) && qobject_cast<RadioGroup *>(object->parent()))
         return new OptionAccessible(static_cast<QRadioButton *>(object));
     return nullptr;
 }
