@@ -2,6 +2,9 @@
 control's rectangle in the client, where a question's options stand, the questions' texts and
 the answer key (the program's own are ui/Unit1Design.cpp, ui/rules/RadioPlacement and quiz/)."""
 
+TITLE = "Тест"
+# The window's frame on the screen: left, top, width, height, frame and title bar included.
+FRAME = (274, 127, 723, 756)
 CLIENT = (713, 721)
 
 # name: (left, top, width, height) in the client, at 96 dpi
@@ -59,3 +62,8 @@ def on_text(rect):
 def centre(rect):
     left, top, width, height = rect
     return left + width // 2, top + height // 2
+
+
+# Where a click presses a button: its middle, in the client.
+CLOSE_BUTTON = centre(CONTROLS["Button2"])  # «Закрыть»
+CHECK_BUTTON = centre(CONTROLS["Button1"])  # «Проверить»

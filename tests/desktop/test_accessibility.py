@@ -13,18 +13,13 @@ from gi.repository import GLib
 
 from accessible import application, descendants
 from sessions import XSession, main
+import design  # noqa: E402 (found through sessions)
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
-QUESTIONS = [
-    ("Чем отличаются шины в настоящее время?", "1 Скоростью"),
-    ("Назначение шины НyреrТrаnsport", "1 Обмен информации между всей системой"),
-    ("Назначение шины PCI", "1 Шина для ОЗУ"),
-    ("Назначение шины USB", "1 Подключение HDD"),
-    ("Шина Bluetooth", "1 Подключение удаленных устройств"),
-]
+QUESTIONS = [(caption, options[0]) for caption, options in design.QUESTIONS]  # each with its first option
 
 
 def do_action(node, *names):
@@ -125,14 +120,14 @@ class Accessibility(unittest.TestCase):
 
         memo = self.find(pyatspi.ROLE_TEXT, "Результаты проверки")[0]
         text = memo.queryText()
-        self.assertEqual(text.getText(0, -1), "Ответил верно на 3 из 5-и вопросов\n")
+        self.assertEqual(text.getText(0, -1), design.result_line(3) + "\n")
         types = {e[0] for e in events}
         self.assertIn("object:text-changed:insert", types)
         self.assertTrue(any(t.startswith("object:state-changed:checked") for t in types), types)
         self.assertTrue(any(t.startswith("object:state-changed:focused") and name == "Проверить"
                             for t, name, _ in events), events)
         inserted = [d for t, _, d in events if t == "object:text-changed:insert"]
-        self.assertIn("Ответил верно на 3 из 5-и вопросов", "".join(str(d) for d in inserted))
+        self.assertIn(design.result_line(3), "".join(str(d) for d in inserted))
 
 
 if __name__ == "__main__":

@@ -18,12 +18,13 @@ import pyatspi
 from accessible import application
 from sessions import DESIGN_FRAME, MutterSession, OnXwaylandDesktop, WestonSession, XSession, main, wait_for, \
     wait_steady
+import design  # noqa: E402 (found through sessions)
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
-LINE = "Ответил верно на 0 из 5-и вопросов"
+LINE = design.result_line(0)
 # Qt 6.11's AT-SPI bridge, asked by at-spi2-core 2.62's registry for a method it does not
 # have, says so on stderr: a line of the libraries', not of the program.
 ATSPI_MISMATCH = re.compile(r'^qt\.accessibility\.atspi: AtSpiAdaptor::\w+ does not implement '
@@ -252,7 +253,7 @@ class WithLargeText(AccessibleQuiz, unittest.TestCase):
     def test_without_a_window_manager_the_window_stands_where_the_rule_puts_it(self):
         # No frame: the window's rectangle is its client's. At 120 dpi the controls need a
         # client of 878 by 887, which a 1024x768 screen cuts to its height, moved up and left.
-        for dpi, size, window in ((96, (1280, 1024), (274, 127, 723, 756)),
+        for dpi, size, window in ((96, (1280, 1024), DESIGN_FRAME),
                                   (120, (1024, 768), (146, 0, 878, 768)),
                                   (96, (800, 600), (77, 0, 723, 600))):
             with self.subTest(dpi=dpi, screen=size), XSession(window_manager=False, dpi=dpi, size=size) as x:

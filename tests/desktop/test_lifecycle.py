@@ -7,11 +7,12 @@ import sys
 import time
 
 from sessions import DESIGN_FRAME, TITLE, SessionTestCase, XSession, main, wait_for, wait_steady
+import design  # noqa: E402 (found through sessions)
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
-CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
-CHECK_BUTTON = (356, 692)  # middle of "Проверить"
+CLOSE_BUTTON = design.CLOSE_BUTTON
+CHECK_BUTTON = design.CHECK_BUTTON
 REPEAT_AFTER = 0.5  # seconds after the first quit signal from which another one ends the process at once
 # Qt's variables for its own scaling, each with a value that would scale the window if Qt took it.
 QT_SCALING = {

@@ -3,6 +3,7 @@ import sys
 import unittest
 
 from sessions import DESIGN_FRAME, SessionTestCase, XSession, main, wait_for, wait_steady
+import design  # noqa: E402 (found through sessions)
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -45,22 +46,25 @@ class WithWindowManager(SessionTestCase):
         for what, ((x, y), colour) in samples.items():
             with self.subTest(what):
                 self.assertEqual(shot.pixel(x, y), colour)
-        # The controls' extent ends at 713 by 721: beyond it only the window's background.
-        self.assertGreater(shot.width, 713)
-        self.assertGreater(shot.height, 721)
-        self.assertEqual({shot.pixel(x, y) for x in range(713, shot.width) for y in range(0, shot.height, 7)},
+        # The controls' extent ends at the client's designed 713 by 721: beyond it only the
+        # window's background.
+        width, height = design.CLIENT
+        self.assertGreater(shot.width, width)
+        self.assertGreater(shot.height, height)
+        self.assertEqual({shot.pixel(x, y) for x in range(width, shot.width) for y in range(0, shot.height, 7)},
                          {background})
-        self.assertEqual({shot.pixel(x, y) for x in range(0, 713, 7) for y in range(722, shot.height)}, {background})
+        self.assertEqual({shot.pixel(x, y) for x in range(0, width, 7) for y in range(height + 1, shot.height)},
+                         {background})
 
     def test_focus_on_the_close_button_shows_from_the_start(self):
         # Before any key: «Закрыть» against itself once the focus has moved on, at least 3 to 1
         # somewhere (its focus ring), so that a student sees what Enter would press.
         quiz = self.start()
-        at_start = self.client_shot(quiz).crop(600, 8, 107, 41)
+        at_start = self.client_shot(quiz).crop(*design.CONTROLS["Button2"])
         quiz.key("Tab")
-        wait_for(lambda: self.client_shot(quiz).crop(600, 8, 107, 41).raw != at_start.raw,
+        wait_for(lambda: self.client_shot(quiz).crop(*design.CONTROLS["Button2"]).raw != at_start.raw,
                  what="«Закрыть» to lose its focus ring")
-        moved_on = self.client_shot(quiz).crop(600, 8, 107, 41)
+        moved_on = self.client_shot(quiz).crop(*design.CONTROLS["Button2"])
 
         def luminance(rgb):
             c = [v / 255 for v in rgb]
@@ -118,7 +122,7 @@ class WithWindowManager(SessionTestCase):
 
         def beyond(shot):
             """The colours right of and below the picture."""
-            return {shot.pixel(x, y) for x in range(713, 1000, 11) for y in range(0, 900, 13)}
+            return {shot.pixel(x, y) for x in range(design.CLIENT[0], 1000, 11) for y in range(0, 900, 13)}
         # Repainted at its new size, the scroll bars gone: the window's colour all around the
         # picture, and it stays so (the repaint may come in parts on a busy machine).
         shots = []
@@ -129,7 +133,7 @@ class WithWindowManager(SessionTestCase):
         wait_steady(shot, accept=lambda taken: taken[:2] == (1000, 900) and beyond(shots[0]) == {background},
                     hold=0.5, what=lambda: f"the enlarged window, its colours: {beyond(shots[0])}")
         large = shots[0]
-        self.assertTrue(large.crop(0, 0, 713, 721).raw == full.crop(0, 0, 713, 721).raw, "the controls moved")
+        self.assertTrue(large.crop(0, 0, *design.CLIENT).raw == full.crop(0, 0, *design.CLIENT).raw, "the controls moved")
 
 
 class WithoutWindowManager(unittest.TestCase):

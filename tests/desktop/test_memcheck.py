@@ -9,6 +9,7 @@ import sys
 import unittest
 
 from sessions import XSession, main, wait_for
+import design  # noqa: E402 (found through sessions)
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
@@ -46,7 +47,7 @@ class Memcheck(unittest.TestCase):
                                    capture_output=True, text=True, timeout=30)
                 return r.stdout if r.returncode == 0 and r.stdout else None
 
-            line = "Ответил верно на 1 из 5-и вопросов\n"
+            line = design.result_line(1) + "\n"
             self.assertEqual(wait_for(clipboard, timeout=60, interval=0.5, what="the result box"), line * 3)
             subprocess.run([WM_DELETE, wid], env=x.env(), check=True)
             status = proc.wait(180)

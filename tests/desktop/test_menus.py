@@ -15,14 +15,15 @@ from Xlib import X, display, error
 
 from accessible import application, descendants, run_until
 from sessions import SessionTestCase, main, wait_for
+import design  # noqa: E402 (found through sessions)
 
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 BINARY = sys.argv.pop(1)
 WM_DELETE = sys.argv.pop(1)
-CHECK_BUTTON = (356, 692)  # middle of "Проверить"
+CHECK_BUTTON = design.CHECK_BUTTON
 RESULT_BOX = "Результаты проверки"
-RESULT_LINE = "Ответил верно на 0 из 5-и вопросов"
+RESULT_LINE = design.result_line(0)
 # Qt's own texts for a text box's menu, in its Russian translation. The undo item's wording
 # differs between Qt's releases ("Отменить действие" in 6.4); it starts the same in all.
 MENU_ITEMS = ("Вырезать", "Копировать", "Вставить", "Удалить", "Выделить всё")

@@ -8,17 +8,18 @@ import sys
 import unittest
 
 from sessions import XSession, main, wait_for, wait_steady
+import design  # noqa: E402 (found through sessions)
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
-KEY = [0, 0, 0, 3, 0]
-CHECK = (356, 692)
-MEMO = (560, 692)
+KEY = design.KEY
+CHECK = design.CHECK_BUTTON
+MEMO = design.centre(design.CONTROLS["memo1"])
 
 
 def option(question, index):
-    """Client coordinates of an option: the groups repeat every 120 pixels from 80."""
-    return 210, 80 + 120 * question + 15 + 21 * index + 10
+    """Client coordinates of an option (both counted from 0)."""
+    return design.on_text(design.option(question, index))
 
 
 class Rapid(unittest.TestCase):
@@ -42,7 +43,7 @@ class Rapid(unittest.TestCase):
                     moves += ["mousemove", str(cx + px), str(cy + py), "click", "1"]
                 moves += ["mousemove", str(cx + CHECK[0]), str(cy + CHECK[1]), "click", "1"]
                 x.xdotool(*moves)
-                expected.append(f"Ответил верно на {sum(c == k for c, k in zip(chosen, KEY))} из 5-и вопросов")
+                expected.append(design.result_line(sum(c == k for c, k in zip(chosen, KEY))))
             # Read the result box back through the clipboard.
             x.xdotool("mousemove", str(cx + MEMO[0]), str(cy + MEMO[1]), "click", "1",
                       "key", "ctrl+a", "ctrl+c")

@@ -9,6 +9,7 @@ import unittest
 
 from screenreader import ScreenReader
 from sessions import XSession, main
+import design  # noqa: E402 (found through sessions)
 
 BINARY = sys.argv.pop(1)
 sys.argv.pop(1)
@@ -19,7 +20,7 @@ CAPTIONS = [
     "Назначение шины USB",
     "Шина Bluetooth",
 ]
-SCORE = "Ответил верно на 4 из 5-и вопросов"
+SCORE = design.result_line(4)
 
 
 class KeyboardWalkWithOrca(unittest.TestCase):

@@ -12,14 +12,17 @@ import os
 import re
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
 
-from processes import Managed, stop_group, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import design  # noqa: E402
+from processes import Managed, stop_group, wait_for  # noqa: E402
 
-TITLE = "Тест"
-DESIGN_FRAME = (274, 127, 723, 756)
+TITLE = design.TITLE
+DESIGN_FRAME = design.FRAME
 # The window managers of school Linux desktops, each headless on Xvfb with what it needs there.
 WINDOW_MANAGERS = {
     "openbox": (["openbox", "--sm-disable"], {}),

@@ -16,7 +16,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 
 from processes import wait_for, wait_steady  # noqa: E402
-from x_sessions import DESIGN_FRAME, TITLE, XSession  # noqa: E402
+from x_sessions import DESIGN_FRAME, TITLE, XSession, design  # noqa: E402
 
 OUT = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else ""
 TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
@@ -28,15 +28,9 @@ ASSET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "as
 LINUX_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshot.png")
 # The controls' rectangles in the client at 96 dpi (x, y, width, height), as the window's
 # design has them; the picture is the client's whole 713 by 721 below them.
-CONTROLS = {
-    "Label1": (264, 16, 190, 34), "Label2": (144, 48, 424, 29), "Label3": (8, 8, 119, 13),
-    "Button2": (600, 8, 107, 41), "RadioGroup1": (152, 80, 417, 105), "RadioGroup2": (152, 200, 417, 105),
-    "RadioGroup3": (152, 320, 417, 105), "RadioGroup4": (152, 440, 417, 105), "RadioGroup5": (152, 560, 417, 105),
-    "Button1": (304, 672, 105, 41), "memo1": (416, 672, 289, 41),
-}
-RESULT = "Ответил верно на {} из 5-и вопросов"
-CHECK_BUTTON = (356, 692)  # middle of "Проверить", in the client
-CLOSE_BUTTON = (653, 28)  # middle of "Закрыть"
+CONTROLS = design.CONTROLS
+CHECK_BUTTON = design.CHECK_BUTTON
+CLOSE_BUTTON = design.CLOSE_BUTTON
 
 
 def files_below(folder, relative_to=None):
@@ -304,12 +298,12 @@ class WindowsProgram(unittest.TestCase):
             self.x.press("Tab", "space")
         self.x.press("Tab", "space")  # «Проверить»
         # The fourth question's answer is its fourth option: four of five.
-        self.assertEqual(self.result_lines(window), RESULT.format(4))
+        self.assertEqual(self.result_lines(window), design.result_line(4))
         # The mouse: «Проверить» again, a second line.
         self.click(window, CHECK_BUTTON)
         self.x.press("Tab")  # from «Проверить» the box is next
         self.x.press("ctrl+a", "ctrl+c")
-        wait_for(lambda: self.x.clipboard().strip().splitlines() == [RESULT.format(4)] * 2,
+        wait_for(lambda: self.x.clipboard().strip().splitlines() == [design.result_line(4)] * 2,
                  what=lambda: f"two result lines, not {self.x.clipboard()!r}")
         self.assertIsNone(proc.poll())
 
