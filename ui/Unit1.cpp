@@ -3,10 +3,8 @@
 #include "Unit1Design.h"
 #include "answer_checking.h"
 #include "desktop/Accessibility.h"
-#if !defined(Q_OS_WIN) && !defined(Q_OS_WASM)
-#include "desktop/DestroyedWindow.h"
-#endif
 #include "desktop/FramePlacement.h"
+#include "desktop/Platform.h"
 #include "desktop/Translation.h"
 #include "rules/DensityScaling.h"
 #include "rules/DesignLook.h"
@@ -100,9 +98,7 @@ TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
         installQtRussianOnFirstMenu(withMenu);
 
     frame.place(widget()->size());
-#if !defined(Q_OS_WIN) && !defined(Q_OS_WASM) // no other program destroys a window on Windows or in a page
-    endWhenDestroyedFromOutside(this);
-#endif
+    watchWindow(this);
 }
 
 void TForm1::buildControls(int dpi)

@@ -1,6 +1,6 @@
 // Which of Qt's platforms the quiz starts on: the environment and the displays it finds, and
 // the one line it says where none can show the window.
-#include "desktop/DisplayChoice.h"
+#include "desktop/linux/DisplayChoice.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // A quit signal at each moment of the start, in a process of its own: before the event loop
 // runs it ends the process at once, as SIGTERM's default action would; once the loop reads the
 // pipe it ends the loop with status 0. And the rule for a further signal, as a table.
-#include "desktop/QuitSignals.h"
+#include "desktop/linux/QuitSignals.h"
 
 #include <QtTest>
 

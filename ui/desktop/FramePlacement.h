@@ -1,10 +1,8 @@
 #pragma once
 
-#include "desktop/X11Frame.h"
-
 #include <QRect>
 
-#include <optional>
+#include <memory>
 
 class QWidget;
 
@@ -15,11 +13,13 @@ class QWidget;
 // Where what happens:
 //   ui/rules/WindowGeometry      decides the rectangle: windowRect(), and the watcher's rules
 //   WindowRectApply              applies a rectangle: every path below calls applyWindowRect()
-//   FramePlacement (this file)   the position before the native window exists, then place()
-//   X11Frame                     asks an X11 window manager for the frame and reads its answer
-//   X11FrameWatcher              mends the rectangle when the frame turns out different (X11)
-//   WaylandDecorationWatcher     sizes the client for the program's own frame (Wayland)
-// On Windows the frame is Windows' own, known as soon as the native window exists.
+//   FramePlacement (this file)   the position before the native window exists, then place(),
+//                                each platform's in its folder (desktop/linux, windows, web)
+//   linux/X11Frame               asks an X11 window manager for the frame and reads its answer
+//   linux/X11FrameWatcher        mends the rectangle when the frame turns out different (X11)
+//   linux/WaylandDecorationWatcher  sizes the client for the program's own frame (Wayland)
+// On Windows the frame is Windows' own, known as soon as the native window exists; in a web
+// page there is none, and the window is as large as its element in the page.
 //
 // The position is set before the native window exists, as some window managers take only
 // that one. Where the window manager says it answers frame-size requests, it is asked at once,
@@ -31,12 +31,14 @@ class FramePlacement
 public:
     // Sets the position and asks the window manager for the frame.
     FramePlacement(QWidget *window, const QRect &designed);
+    ~FramePlacement();
     // Gives the window its geometry for a client that holds `extent`; call before showing it.
     void place(QSize extent);
 
 private:
+    struct Platform; // what the platform keeps between the two
     QWidget *m_window;
     QRect m_designed;
     QRect m_workArea;
-    std::optional<X11Frame> m_x11;
+    std::unique_ptr<Platform> m_platform;
 };

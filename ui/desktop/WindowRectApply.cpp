@@ -1,13 +1,13 @@
 #include "WindowRectApply.h"
 
-#include "desktop/X11Frame.h"
 #include "rules/WindowGeometry.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
-void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame, const X11Frame *x11)
+void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame)
 {
     if (!window->testAttribute(Qt::WA_WState_Created)) {
         // Before the native window exists Qt takes a window's position for its frame's.
@@ -19,14 +19,6 @@ void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame,
     } else {
         // Once it exists, for its client's, until Qt knows the frame.
         const QRect client = clientRectFor(outer, frame);
-#ifndef Q_OS_WIN
-        if (x11 && window->geometry() == client) {
-            x11->resizeClient(client.size());
-            return;
-        }
-#else
-        Q_UNUSED(x11);
-#endif
         // The whole rectangle to the native window first. A widget that only moves hands its
         // native window the position alone, with the size Qt last heard from the server: on a
         // busy machine one from before the last resize (openbox, reparenting a window it read
@@ -35,4 +27,12 @@ void applyWindowRect(QWidget *window, const QRect &outer, const QMargins &frame,
             native->setGeometry(client);
         window->setGeometry(client);
     }
+}
+
+QRect workAreaAt(QPoint point)
+{
+    QScreen *screen = QGuiApplication::screenAt(point);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
 }

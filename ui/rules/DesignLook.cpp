@@ -13,13 +13,8 @@
 
 QString installedFace(const char *designFace)
 {
-    if (!std::strcmp(designFace, "Arial") || !std::strcmp(designFace, "MS Sans Serif")) {
-#ifdef Q_OS_WIN
-        return QStringLiteral("Arial"); // Windows' own, whose metrics Liberation Sans copies
-#else
-        return QStringLiteral("Liberation Sans");
-#endif
-    }
+    if (!std::strcmp(designFace, "Arial") || !std::strcmp(designFace, "MS Sans Serif"))
+        return QStringLiteral(QUIZ_SANS_FACE);
     return QString::fromUtf8(designFace);
 }
 

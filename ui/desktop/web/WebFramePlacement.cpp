@@ -47,7 +47,11 @@ private:
 // screen in the element the page gives it, so the window is as large as that element. The
 // element is sized here to hold the controls, the client's designed size; the page scrolls
 // where the browser's window is smaller, as the window would on a small screen.
+struct FramePlacement::Platform {};
+
 FramePlacement::FramePlacement(QWidget *window, const QRect &designed) : m_window(window), m_designed(designed) {}
+
+FramePlacement::~FramePlacement() = default;
 
 void FramePlacement::place(QSize extent)
 {

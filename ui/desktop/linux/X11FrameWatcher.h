@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/X11Frame.h"
+#include "desktop/linux/X11Frame.h"
 #include "rules/WindowGeometry.h"
 
 #include <QAbstractNativeEventFilter>

@@ -161,7 +161,16 @@ void X11FrameWatcher::ask(const QRect &outer, std::optional<QRect> clientNow, co
         m_askedAfter = m_x11.mark();
     qCDebug(lcFrame) << "asked for" << outer << "client now" << clientNow.value_or(QRect()) << "answer awaited after"
                      << m_askedAfter.value_or(0);
-    applyWindowRect(m_window, outer, m_frame, sizeThrough);
+    // Qt sends nothing where it takes the client to have that rectangle already, though the
+    // server may have another size for it (a window manager that gave the window back its old
+    // size, a ConfigureNotify Qt has not taken in yet): the size then goes to the server
+    // straight, where `sizeThrough` is given.
+    if (sizeThrough && m_window->testAttribute(Qt::WA_WState_Created) &&
+        m_window->geometry() == clientRectFor(outer, m_frame)) {
+        sizeThrough->resizeClient(clientRectFor(outer, m_frame).size());
+        return;
+    }
+    applyWindowRect(m_window, outer, m_frame);
 }
 
 void X11FrameWatcher::followWindow()
