@@ -79,7 +79,7 @@ void applyColours(QWidget *control, const ControlDesign &row, const QPalette &pa
 TForm1::TForm1(int dpi, QWidget *parent) : QScrollArea(parent)
 {
     FramePlacement frame(this, QRect(Form1Window.left, Form1Window.top, Form1Window.width, Form1Window.height));
-    installAccessibility();
+    installAccessibility(staticMetaObject);
     setObjectName(utf8(Form1Window.name));
     setWindowTitle(utf8(Form1Window.title));
     setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,5 @@
 #include "Accessibility.h"
 
-#include "Unit1.h"
 #include "desktop/ScreenReaderArrival.h"
 #include "widgets/PictureControl.h"
 #include "widgets/RadioGroup.h"
@@ -180,17 +179,24 @@ public:
 // Qt asks with the name of each class of the object, its own first, then its bases'. The names
 // are the classes' own (their meta-objects'), so renaming a class keeps what a screen reader
 // hears, and a class gone is a compile error.
+bool named(const QString &className, const QMetaObject &meta)
+{
+    return className == QLatin1StringView(meta.className());
+}
+
 template <typename T>
 bool named(const QString &className)
 {
-    return className == QLatin1StringView(T::staticMetaObject.className());
+    return named(className, T::staticMetaObject);
 }
+
+const QMetaObject *windowClass = nullptr;
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
     if (named<StaticText>(className))
         return new StaticTextAccessible(static_cast<StaticText *>(object));
-    if (named<TForm1>(className))
+    if (windowClass && named(className, *windowClass))
         return new WindowAccessible(static_cast<QWidget *>(object));
     if (named<RadioGroup>(className))
         return new QuestionAccessible(static_cast<RadioGroup *>(object));
@@ -205,8 +211,9 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
 
 } // namespace
 
-void installAccessibility()
+void installAccessibility(const QMetaObject &window)
 {
+    windowClass = &window;
     static bool installed = false;
     if (!installed) {
         QAccessible::installFactory(factory);

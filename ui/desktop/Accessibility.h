@@ -10,7 +10,8 @@ class QWidget;
 // kept out of a screen reader's way; a question's option reads as a radio button of its
 // own, without the question's caption as its label, so that the caption is heard once, on
 // entering the question, and not again with every option.
-void installAccessibility();
+// `window` is the quiz window's class, which reads as the application's window.
+void installAccessibility(const QMetaObject &window);
 
 // Has screen readers speak a line without showing anything or moving the keyboard focus:
 // an accessible-only notification of the window, shown anew for every line, also when the
