@@ -7,10 +7,11 @@ the first complete frame is drawn, served gzipped on 127.0.0.1, at full speed an
 
 QUIZ-DIST is scripts/web-build.sh's folder, FLOOR-DIST its --floor build (build-web/floor): a
 bare Qt Widgets program of the same Qt showing the quiz's texts in QLabels, in the same carried
-fonts. The runs of the two are interleaved, each in a new tab with the browser's cache off. The
-first complete frame is the first time the page's canvas is given a picture the size of the
-whole window (Qt's web platform draws through putImageData), in milliseconds since the
-navigation began.
+fonts. RUNS of each (41 unless given: on loopback a median of 15 moves by a tenth from one run
+of the benchmark to the next). The runs of the two are interleaved, each in a new tab with the
+browser's cache off. The first complete frame is the first time the page's canvas is given a
+picture the size of the whole window (Qt's web platform draws through putImageData), in
+milliseconds since the navigation began.
 """
 import os
 import statistics
