@@ -3,8 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target interfaces-quiz
+cmake --preset run >/dev/null
+cmake --build --preset run
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
     cat >&2 <<'MSG'
 The quiz is built (build/interfaces-quiz) but there is no display to show it on.

@@ -274,8 +274,7 @@ if [[ $quick != 1 ]]; then
     # processors idle while its desktops wait (at its priority, as what the fuzzer finds
     # grows with the processor time it gets).
     fuzz_run() {
-        cmake -S . -B "$build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_FUZZ=ON \
-            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${compile_cache[@]}" >/dev/null
+        cmake --preset fuzz -B "$build-fuzz" "${compile_cache[@]}" >/dev/null
         cmake --build "$build-fuzz" -j "$jobs"
         ctest --test-dir "$build-fuzz" --output-on-failure
     }
@@ -340,9 +339,8 @@ normal_suite() {
         await_jobs web
         web=build-web/dist
     fi
-    # The build has no compiler warning: one fails it.
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUIZ_WEB_DIST="${web:+$PWD/$web}" "${compile_cache[@]}" >/dev/null
+    # The build has no compiler warning: one fails it (the presets: CMakePresets.json).
+    cmake --preset default -B "$build" -DQUIZ_WEB_DIST="${web:+$PWD/$web}" "${compile_cache[@]}" >/dev/null
     cmake --build "$build" -j "$jobs"
     # Past QUIZ_QUICK its package is built from the run's source package.
     local source_from=()
@@ -374,8 +372,7 @@ cross_builds() {
 start_job "cross builds" "$build/cross.log" cross_builds
 
 asan_suite() {
-    cmake -S . -B "$build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_SANITIZE=ON -DBUILD_TESTING=ON \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${compile_cache[@]}" >/dev/null
+    cmake --preset asan -B "$build-asan" "${compile_cache[@]}" >/dev/null
     cmake --build "$build-asan" -j "$jobs"
     suite "$build-asan" ctest --test-dir "$build-asan" --output-on-failure -j "$jobs"
 }

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${BENCH_BUILD_DIR:-build}
 scripts/install-deps.sh --tests
 # The tests' frame probe too: the start-up figures use their X session.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUIZ_BENCHMARKS=ON -DBUILD_TESTING=ON >/dev/null
+cmake --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j 2 \
     --target bench_quiz bench_paste bench_minimal startup_probe check_instructions interfaces-quiz frame_probe
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -r)"

@@ -15,7 +15,7 @@ pattern=${2:-.}
 build=${QUIZ_BUILD_DIR:-build}
 
 scripts/install-deps.sh --tests
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake --preset default -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 scratch=$(mktemp -d)

@@ -137,9 +137,8 @@ flock -u 9
 
 say "building the quiz"
 mkdir -p "$build"
-"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg" -DCMAKE_FIND_ROOT_PATH="$jpeg" \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DQUIZ_BENCHMARKS=$([[ $floor == 1 ]] && echo ON || echo OFF) \
+(cd "$src" && "$qt/bin/qt-cmake" --preset web -B "$build" -DCMAKE_PREFIX_PATH="$jpeg" -DCMAKE_FIND_ROOT_PATH="$jpeg" \
+    -DQUIZ_BENCHMARKS=$([[ $floor == 1 ]] && echo ON || echo OFF)) \
     >"$build/configure.log" 2>&1 || { tail -40 "$build/configure.log" >&2; exit 1; }
 ninja -C "$build" -j "$jobs"
 if [[ $floor == 1 ]]; then

@@ -142,10 +142,9 @@ if command -v ccache >/dev/null; then
     compile_cache=(-DCMAKE_C_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$src;CCACHE_NOHASHDIR=true;ccache"
         -DCMAKE_CXX_COMPILER_LAUNCHER="env;CCACHE_BASEDIR=$src;CCACHE_NOHASHDIR=true;ccache")
 fi
-"$qt/bin/qt-cmake" -G Ninja -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release "${compile_cache[@]}" \
-    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$jpeg;$gtest" -DCMAKE_FIND_ROOT_PATH="$jpeg;$gtest" \
-    -DBUILD_TESTING=ON -DQUIZ_DESKTOP_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-    "-DCMAKE_CROSSCOMPILING_EMULATOR=$src/tests/windows/wine-run.sh;$(IFS=:; echo "${dll_dirs[*]}")" >/dev/null
+(cd "$src" && "$qt/bin/qt-cmake" --preset windows -B "$build" "${compile_cache[@]}" \
+    -DCMAKE_PREFIX_PATH="$jpeg;$gtest" -DCMAKE_FIND_ROOT_PATH="$jpeg;$gtest" \
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=$src/tests/windows/wine-run.sh;$(IFS=:; echo "${dll_dirs[*]}")" >/dev/null)
 ninja -C "$build" -j "$jobs"
 say "the build-time tests, under Wine"
 # On a private X server: the picture's tests show a window, which Wine draws there. QtTest
