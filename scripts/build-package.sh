@@ -7,7 +7,8 @@
 # as a build daemon builds it or cross-built (scripts/sbuild.sh RELEASE OUTDIR [ARCH]). With
 # --from DIR it makes none, and builds the source package in DIR instead, as a rebuild of it
 # is made: unpacked in OUTDIR (dpkg-source -x), then the binaries alone
-# (dpkg-buildpackage -b), their .changes beside the source package.
+# (dpkg-buildpackage -b), their .changes beside the source package. No display and no
+# compiler launcher of the caller's reach the build, as none reach a build daemon's.
 #
 #   scripts/build-package.sh [--source | --from DIR] OUTDIR
 set -euo pipefail
@@ -30,7 +31,7 @@ case ${1:-} in
     rm -rf interfaces-quiz-[0-9]*/
     dpkg-source -x "$(basename "$dsc")"
     cd interfaces-quiz-[0-9]*/
-    exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM dpkg-buildpackage -us -uc -b
+    exec env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER dpkg-buildpackage -us -uc -b
     ;;
 esac
 out=$(realpath -m "${1:?$usage}")
@@ -57,4 +58,4 @@ if [[ $source_only == 1 ]]; then
     exit
 fi
 cd "$top"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM dpkg-buildpackage -us -uc
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER dpkg-buildpackage -us -uc

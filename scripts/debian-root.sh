@@ -14,7 +14,7 @@
 #            from the same root
 #
 # COMMAND, in a suite root (no option):
-#   test          the normal suite (QUIZ_QUICK=1 ./test.sh), built in QUIZ_BUILD_DIR
+#   test          the normal suite (scripts/suite.sh), built in QUIZ_BUILD_DIR
 #                 (default build-debian13 in the Debian 13 root, build-RELEASE[-ARCH] in others)
 #   prepare       only makes the root and installs the test packages in it
 #   bench         bench/run.sh; soak [N]: scripts/soak.sh N
@@ -78,7 +78,7 @@ online=true
 if [[ $kind == suite ]]; then
     build=${QUIZ_BUILD_DIR:-build-$name}
     case "${1:-test}" in
-    test) command=(env QUIZ_QUICK=1 QUIZ_BUILD_DIR="$build" ./test.sh) ;;
+    test) command=(scripts/suite.sh default "$build") ;;
     prepare) command=(true) ;;
     web) online='scripts/web-build.sh --prepare' command=(scripts/web-build.sh --in-root "${2:?web OUTDIR}" "${@:3}") ;;
     bench) command=(env BENCH_BUILD_DIR="$build" bench/run.sh) ;;

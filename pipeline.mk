@@ -1,0 +1,161 @@
+# The test run as a graph: each job a target, its prerequisites the jobs it needs. ./test.sh
+# sets the run up (the packages it needs, sudo, the compiler cache) and starts it with
+# `make -f pipeline.mk -j`: every job starts as soon as what it needs has ended, and they are
+# all computed or downloaded at once. Each recipe runs through scripts/job.sh, which keeps what
+# make does not: the job's log, build/log/JOB.log; a timeline line at its start and end; and,
+# where a job fails, its log's tail and the end of the whole run at once.
+#
+# A job that ended well leaves a stamp, build/pipeline/JOB (./test.sh clears them, as every
+# run runs every job). The roots are files in $(ROOTS), made where they are missing and kept
+# for the next run; Qt and libjpeg-turbo for Windows and for the web are kept there too by
+# their jobs' scripts, which name their folders by the versions of Debian's source packages
+# (the web's inside its root), so those jobs find them there or build them.
+#
+# Read top to bottom: the roots, the package builds, the suites and what judges the packages,
+# the other platforms, the end. A job's priority (nice) is the order in which the suites need
+# what it makes: the sooner, the higher.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+.DEFAULT_GOAL := all
+.SUFFIXES:
+
+B       := build
+ROOTS   := $(or $(QUIZ_ROOTS),/var/cache/interfaces-quiz)
+RELEASE := $(shell . /etc/os-release && echo "$$VERSION_CODENAME")
+CROSS   := arm64 s390x
+D       := $(B)/pipeline
+# A job's name in the logs: its stamp's, or root-NAME for the root $(ROOTS)/NAME.
+job      = @scripts/job.sh $(if $(filter $(D)/%,$@),$(notdir $@),root-$(basename $(basename \
+    $(firstword $(subst /, ,$(patsubst $(ROOTS)/%,%,$@))))))
+done     = @touch $@
+
+# ---- The roots ---------------------------------------------------------------------------
+# Each made once from this machine's Debian mirror: a suite root (scripts/debian-root.sh), a
+# build daemon's tarball (scripts/sbuild.sh), a base root for piuparts and autopkgtest
+# (scripts/debian-qa.sh), a cross root for the other architectures' windows. They are made
+# one after another in two lines, Debian 13's and unstable's, beside the suites: they
+# download, the suites compute.
+root   = $(ROOTS)/$(1)/usr/bin/apt-get
+buildd = $(ROOTS)/$(1)-buildd.tar.gz
+base   = $(ROOTS)/$(1)-base.tar.gz
+cross  = $(ROOTS)/$(RELEASE)-cross-$(1)/usr/bin/apt-get
+.PRECIOUS: $(ROOTS)/%
+
+# Debian 13's line: its suite root first (the web build is made in it), then what its package
+# build and its QA need, then this machine's own QA root.
+$(call root,debian13):
+	$(job) "the Debian 13 root" scripts/debian-root.sh trixie prepare
+$(call buildd,trixie): | $(call root,debian13)
+	$(job) "the buildd tarball, trixie" scripts/sbuild.sh trixie --prepare
+$(call base,trixie): | $(call buildd,trixie)
+	$(job) "the QA root, trixie" scripts/debian-qa.sh base trixie
+ifneq ($(RELEASE),trixie)
+$(call base,$(RELEASE)): | $(call base,trixie)
+	$(job) "the QA root, $(RELEASE)" scripts/debian-qa.sh base $(RELEASE)
+endif
+# Unstable's line.
+$(call root,sid):
+	$(job) "the unstable root" scripts/debian-root.sh sid prepare
+$(call buildd,sid): | $(call root,sid)
+	$(job) "the buildd tarball, sid" scripts/sbuild.sh sid --prepare
+$(call base,sid): | $(call buildd,sid)
+	$(job) "the QA root, sid" scripts/debian-qa.sh base sid
+# The cross builds' own, once the suite here has ended (they are needed last).
+ifneq ($(RELEASE),trixie)
+$(call buildd,$(RELEASE)): | $(D)/suite
+	$(job) "the buildd tarball, $(RELEASE)" scripts/sbuild.sh $(RELEASE) --prepare
+endif
+$(foreach arch,$(CROSS),$(call cross,$(arch))): $(call cross,%): | $(D)/suite
+	$(job) "the cross root, $*" scripts/debian-root.sh --cross $* $(RELEASE) prepare
+
+# ---- The package builds --------------------------------------------------------------------
+# The source package, made once from the tree: every package build of the run is built from it.
+$(D)/source:
+	$(job) "the source package" scripts/build-package.sh --source $(B)/source
+	$(done)
+# A release's package built as its build daemons build it, in build-RELEASE-buildd/.
+$(D)/buildd-trixie: $(D)/source | $(call buildd,trixie)
+	$(job) "the buildd build, trixie" nice -n 5 scripts/buildd-build.sh trixie $(B)/source
+	$(done)
+$(D)/buildd-sid: $(D)/source | $(call buildd,sid)
+	$(job) "the buildd build, sid" nice -n 10 scripts/buildd-build.sh sid $(B)/source
+	$(done)
+
+# ---- The suites and what judges the packages --------------------------------------------
+# The first three suites one after another (each takes every processor), the Debian 13 and
+# unstable suites side by side (their desktops mostly wait), and Debian's QA beside those two,
+# not beside the ASan suite, which computes.
+ifeq ($(RELEASE),trixie)
+# Here the web tests are this suite's, against this Qt.
+$(D)/suite: $(D)/source $(D)/web
+	$(job) "the suite, $(RELEASE)" env QUIZ_SOURCE_FROM=$(B)/source \
+	    scripts/suite.sh default $(B) -DQUIZ_WEB_DIST=$(CURDIR)/build-web/dist
+	$(done)
+trixie_package := $(B)/package
+else
+$(D)/suite: $(D)/source
+	$(job) "the suite, $(RELEASE)" env QUIZ_SOURCE_FROM=$(B)/source scripts/suite.sh default $(B)
+	$(done)
+trixie_package := build-trixie-buildd
+# Debian 13's suite: its package tests judge the package its build daemons built, and it tries
+# the web build against its own window (the same Qt).
+$(D)/suite-trixie: $(D)/buildd-trixie $(D)/web | $(call root,debian13) $(D)/asan
+	$(job) "the suite, trixie" scripts/debian-root.sh trixie \
+	    env QUIZ_SECOND_BUILD=0 QUIZ_PACKAGE_FROM=build-trixie-buildd \
+	    scripts/suite.sh default build-debian13 -DQUIZ_WEB_DIST=/src/build-web/dist
+	$(done)
+$(D)/qa-$(RELEASE): $(D)/suite | $(call base,$(RELEASE)) $(D)/asan
+	$(job) "Debian's QA, $(RELEASE)" scripts/debian-qa.sh $(RELEASE) $(B)/package
+	$(done)
+endif
+$(D)/asan: | $(D)/suite
+	$(job) "the suite under ASan and UBSan" scripts/suite.sh asan $(B)-asan
+	$(done)
+$(D)/suite-sid: $(D)/buildd-sid | $(call root,sid) $(D)/asan
+	$(job) "the suite, sid" scripts/debian-root.sh sid \
+	    env QUIZ_SECOND_BUILD=0 QUIZ_PACKAGE_FROM=build-sid-buildd scripts/suite.sh default build-sid
+	$(done)
+$(D)/qa-trixie: $(if $(filter trixie,$(RELEASE)),$(D)/suite,$(D)/buildd-trixie) | $(call base,trixie) $(D)/asan
+	$(job) "Debian's QA, trixie" scripts/debian-qa.sh trixie $(trixie_package)
+	$(done)
+$(D)/qa-sid: $(D)/buildd-sid | $(call base,sid) $(D)/asan
+	$(job) "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
+	$(done)
+# A bounded fuzz run of the picture decoder, from the start, on one core at the suites'
+# priority (what it finds grows with the processor time it gets).
+$(D)/fuzz:
+	$(job) "the fuzz run" scripts/suite.sh fuzz $(B)-fuzz
+	$(done)
+
+# ---- The other architectures and platforms -------------------------------------------------
+# The package cross-built for the other architectures from the run's source package, its
+# tests under qemu-user, its window compared with that of the package the suite here built.
+$(D)/cross: $(D)/suite | $(call buildd,$(RELEASE)) $(foreach arch,$(CROSS),$(call cross,$(arch)))
+	$(job) "the cross builds" nice -n 15 scripts/cross-build.sh --from $(B)/package build-cross $(CROSS)
+	$(done)
+# Qt for Windows where it is not kept (the longest build: on what the suites leave), then the
+# program, tried under Wine on an X server of its own.
+$(D)/windows-libraries:
+	$(job) "the libraries for Windows" nice -n 19 scripts/windows-build.sh --libraries
+	$(done)
+$(D)/windows: $(D)/windows-libraries
+	$(job) "the Windows program" nice -n 10 scripts/windows-build.sh build-windows/dist
+	$(done)
+$(D)/windows-tests: $(D)/windows
+	@mkdir -p build-windows && : >build-windows/skips.log
+	$(job) "the Windows program under Wine" env WINEPREFIX=$(CURDIR)/build-windows/wine \
+	    QUIZ_SKIP_LOG=$(CURDIR)/build-windows/skips.log /usr/bin/python3 tests/windows/test_windows.py build-windows/dist
+	$(done)
+# The quiz for web browsers, built in the Debian 13 root (Qt for the web first where it is not
+# kept); its tests are the Debian 13 suite's.
+$(D)/web: | $(call root,debian13)
+	$(job) "the web build" nice -n 5 scripts/web-build.sh build-web/dist
+	$(done)
+
+# ---- The end -------------------------------------------------------------------------------
+suites := $(D)/suite $(D)/asan $(D)/suite-sid $(if $(filter trixie,$(RELEASE)),,$(D)/suite-trixie)
+qa := $(D)/qa-trixie $(D)/qa-sid $(if $(filter trixie,$(RELEASE)),,$(D)/qa-$(RELEASE))
+all: $(suites) $(qa) $(D)/fuzz $(D)/cross $(D)/windows-tests
+	@scripts/check-skips.sh $(B) $(B)-asan build-sid $(if $(filter trixie,$(RELEASE)),,build-debian13) build-windows
+.PHONY: all
