@@ -48,7 +48,7 @@ scripts/install-deps.sh --windows
 # Where the timeline counts from (scripts/job.sh).
 QUIZ_RUN_STARTED=$(date +%s)
 QUIZ_RUN_CPUS=$(awk '$1 == "Cpus_allowed_list:" { print $2 }' /proc/self/status)
-QUIZ_RUN_BUSY=$(QUIZ_RUN_CPUS=$QUIZ_RUN_CPUS scripts/job.sh --ticks)
+QUIZ_RUN_BUSY=$(QUIZ_RUN_CPUS=$QUIZ_RUN_CPUS QUIZ_RUN_BUSY=0 scripts/job.sh --ticks)
 export QUIZ_RUN_STARTED QUIZ_RUN_CPUS QUIZ_RUN_BUSY
 
 as_root=()

@@ -14,9 +14,7 @@ set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_BARE_PARENT,QUIZ_BARE_KEEP_WINDOWS "$0" "$@"
-fi
+. "$project/scripts/as-root.sh" "$@"
 command=("$@")
 [[ ${#command[@]} -eq 0 ]] && command=(.ci/run)
 keep_windows=${QUIZ_BARE_KEEP_WINDOWS:-0} kept=/var/cache/interfaces-quiz/windows
@@ -38,9 +36,8 @@ trap 'remove_tree "$root" || exit 1' EXIT
 trap 'exit 1' HUP INT TERM
 
 . /etc/os-release
-read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-sources=("deb ${mirror} ${VERSION_CODENAME} main" "deb ${mirror} ${VERSION_CODENAME}-updates main")
-[[ $security != - ]] && sources+=("deb ${security} ${VERSION_CODENAME}-security main")
+. scripts/apt-sources.sh
+apt_sources "$VERSION_CODENAME" || exit 1
 
 # mmdebstrap mounts the host's /sys, /proc and device nodes in the root while it works: in a
 # mount namespace of its own they go with it, however it ends.

@@ -25,9 +25,7 @@
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS,DEB_BUILD_OPTIONS,CI "$0" "$@"
-fi
+. "$project/scripts/as-root.sh" "$@"
 from=''
 if [[ ${1:-} == --from ]]; then
     from=$(realpath "${2:?--from DIR}")

@@ -27,11 +27,9 @@ if [[ ${1:-} == base ]]; then
 fi
 release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie|sid [DEB-DIR]}
 [[ $release == unstable ]] && release=sid
-cache=${QUIZ_QA_CACHE:-/var/cache/interfaces-quiz}
+cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_QA_CACHE,CI "$0" "${args[@]}"
-fi
+. "$project/scripts/as-root.sh" "${args[@]}"
 export DEBIAN_FRONTEND=noninteractive
 missing=()
 for tool in mmdebstrap:mmdebstrap piuparts:piuparts autopkgtest:autopkgtest newuidmap:uidmap; do
@@ -42,18 +40,10 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-sources=("deb ${mirror} ${release} main")
-# Unstable has no updates nor security suite; its Release files are valid for a week, and this
-# machine's mirror may be a snapshot older than that: that root is told to take them anyway,
-# in its apt configuration, which both tools keep.
-base_options=()
-if [[ $release == sid ]]; then
-    base_options+=(--aptopt='Acquire::Check-Valid-Until "false"')
-else
-    sources+=("deb ${mirror} ${release}-updates main")
-    [[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
-fi
+# The release's options land in the base root's apt configuration, which both tools keep.
+. scripts/apt-sources.sh
+apt_sources "$release" || exit 1
+base_options=("${source_options[@]}")
 
 # The release's base root, as a tarball both tools take.
 base=$cache/$release-base.tar.gz

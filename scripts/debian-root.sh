@@ -29,9 +29,9 @@
 #   CMD ...       any command, as root, from the project's folder
 #
 # Each root is made once with mmdebstrap from this machine's own Debian mirror
-# (scripts/debian-mirror.sh) and kept in QUIZ_ROOTS (default /var/cache/interfaces-quiz):
-# RELEASE[-ARCH], RELEASE-cross-A, the Debian 13 suite root in debian13 (or
-# QUIZ_DEBIAN13_ROOT); delete one to make it anew. The packages the roots download are kept
+# (scripts/apt-sources.sh) and kept in QUIZ_ROOTS (default /var/cache/interfaces-quiz):
+# RELEASE[-ARCH], RELEASE-cross-A, the Debian 13 suite root in debian13; delete one to make
+# it anew. The packages the roots download are kept
 # in QUIZ_ROOTS/apt-NAME, NAME the root's. The project is bind-mounted as /src. Packages are installed with
 # the network on; builds and tests run with it cut (a network namespace of their own, loopback
 # only). Everything mounted lives in a mount namespace of its own and goes when the script
@@ -42,9 +42,7 @@ cd "$project"
 . scripts/remove-tree.sh
 usage='usage: scripts/debian-root.sh [--cross ARCH] RELEASE [ROOT-ARCH] [COMMAND ...]'
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS,QUIZ_DEBIAN13_ROOT,QUIZ_BUILD_DIR,DEB_BUILD_OPTIONS,CI "$0" "$@"
-fi
+. "$project/scripts/as-root.sh" "$@"
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 
 kind=suite cross=''
@@ -69,7 +67,6 @@ suite)
     name=$release$suffix
     [[ $release == trixie && -z $suffix ]] && name=debian13
     root=$cache/$name
-    [[ $name == debian13 ]] && root=${QUIZ_DEBIAN13_ROOT:-$root}
     ;;
 cross) name=$release-cross-$cross && root=$cache/$name ;;
 esac
@@ -115,24 +112,16 @@ elif [[ $kind == cross ]]; then
     scripts/qemu-binfmt.sh "$cross"
 fi
 
-# This machine's Debian mirrors, as its apt sources name them. Unstable has no updates nor
-# security suite. A cross root takes no security suite: it carries no packages for some
-# architectures (s390x), and an amd64 library updated there would then have no twin of the
-# other architecture, which Multi-Arch: same needs.
-read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-[[ $security == - || $release == sid || $kind == cross ]] && security=''
-sources=("deb ${mirror} ${release} main")
-[[ $release != sid ]] && sources+=("deb ${mirror} ${release}-updates main")
-[[ -n $security ]] && sources+=("deb ${security} ${release}-security main")
+# A cross root installs packages of two architectures: no security suite (scripts/apt-sources.sh).
+. scripts/apt-sources.sh
+apt_sources "$release" $([[ $kind == cross ]] && echo --no-security) || exit 1
 
 if [[ ! -x $root/usr/bin/apt-get ]]; then
     echo "Making the $name root in $root from ${mirror}"
     options=(--architectures="$arch" --dpkgopt=force-unsafe-io)
     # The packages' documentation beyond their copyright is read by nothing here.
     options+=(--dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright')
-    # Unstable's Release files are valid for a week, and this machine's mirror may be a
-    # snapshot older than that: only this root is told to take them anyway.
-    [[ $release == sid ]] && options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+    options+=("${source_options[@]}")
     case $kind in
     suite) options+=(--variant=apt --include=iproute2,ca-certificates) ;;
     cross) options+=(--variant=apt --architectures="$native,$cross" --include=iproute2) ;;

@@ -17,9 +17,7 @@ cd "$project"
 args=("$@")
 arch=${1:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
 debs=${2:?usage: scripts/emulated-autopkgtest.sh ARCH DEB-DIR}
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS,CI "$0" "${args[@]}"
-fi
+. "$project/scripts/as-root.sh" "${args[@]}"
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 . /etc/os-release
 release=$VERSION_CODENAME
@@ -35,14 +33,13 @@ if [[ ${#missing[@]} -gt 0 ]]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-sources=("deb ${mirror} ${release} main" "deb ${mirror} ${release}-updates main")
-[[ $security != - ]] && sources+=("deb ${security} ${release}-security main")
+. scripts/apt-sources.sh
+apt_sources "$release" || exit 1
 base=$cache/$release-$arch-base.tar.gz
 if [[ ! -s $base ]]; then
     echo "Making a $release $arch base root in $base from $mirror"
     mkdir -p "$cache"
-    mmdebstrap --variant=apt --architectures="$arch" --dpkgopt=force-unsafe-io \
+    mmdebstrap --variant=apt --architectures="$arch" --dpkgopt=force-unsafe-io "${source_options[@]}" \
         "$release" "$cache/$release-$arch-base.new.tar.gz" "${sources[@]}"
     mv "$cache/$release-$arch-base.new.tar.gz" "$base"
 fi

@@ -13,17 +13,10 @@ apt=${1:?usage: scripts/fetch-sources.sh APT-DIR OUT-DIR PACKAGE=VERSION ...}
 out=${2:?usage: scripts/fetch-sources.sh APT-DIR OUT-DIR PACKAGE=VERSION ...}
 shift 2
 . /etc/os-release
-read -r mirror security < <(scripts/debian-mirror.sh) || exit 1
-suites=("$VERSION_CODENAME")
-[[ $VERSION_CODENAME != sid ]] && suites+=("$VERSION_CODENAME-updates")
+. scripts/apt-sources.sh
+apt_sources "$VERSION_CODENAME" --deb-src || exit 1
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$out"
-{
-    for suite in "${suites[@]}"; do
-        echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main"
-    done
-    [[ $security != - ]] &&
-        echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $security $VERSION_CODENAME-security main"
-} >"$apt/sources.list"
+printf '%s\n' "${sources[@]}" >"$apt/sources.list"
 options=(-o "Dir::Etc::SourceList=$apt/sources.list" -o Dir::Etc::SourceParts=/nonexistent
     -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache")
 apt-get "${options[@]}" update -q

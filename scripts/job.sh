@@ -21,8 +21,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
+# A job started by hand, not by ./test.sh, counts from its own start.
+: "${QUIZ_RUN_STARTED:=$(date +%s)}" "${QUIZ_RUN_CPUS:=$(awk '$1 == "Cpus_allowed_list:" { print $2 }' /proc/self/status)}"
 busy_ticks() {
-    awk -v list="${QUIZ_RUN_CPUS:?}" '
+    awk -v list="$QUIZ_RUN_CPUS" '
         BEGIN {
             n = split(list, ranges, ",")
             for (i = 1; i <= n; i++) {
@@ -36,11 +38,12 @@ busy_ticks() {
         END { print busy + 0 }' /proc/stat
 }
 mark() {
-    local elapsed=$(($(date +%s) - ${QUIZ_RUN_STARTED:?})) busy
-    busy=$((($(busy_ticks) - ${QUIZ_RUN_BUSY:?}) / $(getconf CLK_TCK)))
+    local elapsed=$(($(date +%s) - QUIZ_RUN_STARTED)) busy
+    busy=$((($(busy_ticks) - QUIZ_RUN_BUSY) / $(getconf CLK_TCK)))
     printf '[%3d:%02d busy %3d:%02d] %s\n' $((elapsed / 60)) $((elapsed % 60)) $((busy / 60)) $((busy % 60)) "$*"
 }
 
+: "${QUIZ_RUN_BUSY:=$(busy_ticks)}"
 if [[ ${1:-} == --ticks ]]; then
     busy_ticks
     exit 0

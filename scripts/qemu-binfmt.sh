@@ -18,18 +18,17 @@ project=$(cd "$(dirname "$0")/.." && pwd)
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 root=$cache/qemu-trixie
 [[ $# -gt 0 ]] || { echo "usage: scripts/qemu-binfmt.sh ARCH ..." >&2; exit 2; }
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS "$0" "$@"
-fi
+. "$project/scripts/as-root.sh" "$@"
 
 if [[ ! -x $root/usr/bin/qemu-aarch64 ]]; then
-    read -r mirror _ < <("$project/scripts/debian-mirror.sh") || exit 1
+    . "$project/scripts/apt-sources.sh"
+    apt_sources trixie --no-security || exit 1
     echo "Making the qemu-user root in $root from $mirror"
     remove_tree "$root.new"
     mkdir -p "$cache"
     mmdebstrap --variant=essential --include=qemu-user-static --dpkgopt=force-unsafe-io \
         --dpkgopt='path-exclude=/usr/share/doc/*' --dpkgopt='path-include=/usr/share/doc/*/copyright' \
-        trixie "$root.new" "deb $mirror trixie main" "deb $mirror trixie-updates main"
+        trixie "$root.new" "${sources[@]}"
     mv "$root.new" "$root"
 fi
 

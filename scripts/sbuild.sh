@@ -26,9 +26,7 @@ target=${2:?$usage}
 host=${3:-$(dpkg --print-architecture)}
 [[ $release == unstable ]] && release=sid
 
-if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS,DEB_BUILD_OPTIONS,CI "$0" "$@"
-fi
+. "$project/scripts/as-root.sh" "$@"
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 tarball=$cache/$release-buildd.tar.gz
 
@@ -46,19 +44,10 @@ mkdir -p "$cache"
 exec 9>"$tarball.lock"
 flock 9
 if [[ ! -s $tarball ]]; then
-    # This machine's mirror, as its apt sources name it. Unstable has no updates suite, and its
-    # Release files are valid for a week where this machine's mirror may be an older snapshot:
-    # only that tarball is told to take them anyway. No security suite: it carries no packages
-    # for some architectures (s390x), and an amd64 library updated there would then have no
-    # twin of the architecture cross-built for, which Multi-Arch: same needs.
-    read -r mirror _ < <(scripts/debian-mirror.sh) || exit 1
-    sources=("deb ${mirror} ${release} main")
-    options=(--variant=buildd --dpkgopt=force-unsafe-io)
-    if [[ $release == sid ]]; then
-        options+=(--aptopt='Acquire::Check-Valid-Until "false"')
-    else
-        sources+=("deb ${mirror} ${release}-updates main")
-    fi
+    # No security suite: the tarball also cross-builds, with packages of two architectures.
+    . scripts/apt-sources.sh
+    apt_sources "$release" --no-security || exit 1
+    options=(--variant=buildd --dpkgopt=force-unsafe-io "${source_options[@]}")
     echo "Making the $release buildd tarball in $tarball from $mirror"
     mmdebstrap "${options[@]}" "$release" "$tarball.new.tar.gz" "${sources[@]}" ||
         { rm -f "$tarball.new.tar.gz"; exit 1; }
