@@ -43,17 +43,13 @@ cross  = $(ROOTS)/$(RELEASE)-cross-$(1)/usr/bin/apt-get
 .PRECIOUS: $(ROOTS)/%
 
 # Debian 13's line: its suite root first (the web build is made in it), then what its package
-# build and its QA need, then this machine's own QA root.
+# build and its QA need.
 $(call root,debian13):
 	$(job) "the Debian 13 root" scripts/debian-root.sh trixie prepare
 $(call buildd,trixie): | $(call root,debian13)
 	$(job) "the buildd tarball, trixie" scripts/sbuild.sh trixie --prepare
 $(call base,trixie): | $(call buildd,trixie)
 	$(job) "the QA root, trixie" scripts/debian-qa.sh base trixie
-ifneq ($(RELEASE),trixie)
-$(call base,$(RELEASE)): | $(call base,trixie)
-	$(job) "the QA root, $(RELEASE)" scripts/debian-qa.sh base $(RELEASE)
-endif
 # Unstable's line.
 $(call root,sid):
 	$(job) "the unstable root" scripts/debian-root.sh sid prepare
@@ -61,25 +57,41 @@ $(call buildd,sid): | $(call root,sid)
 	$(job) "the buildd tarball, sid" scripts/sbuild.sh sid --prepare
 $(call base,sid): | $(call buildd,sid)
 	$(job) "the QA root, sid" scripts/debian-qa.sh base sid
-# The cross builds' own, once the suite here has ended (they are needed last).
+# This machine's release's line, where it is not Debian 13.
 ifneq ($(RELEASE),trixie)
-$(call buildd,$(RELEASE)): | $(D)/suite
+$(call buildd,$(RELEASE)):
 	$(job) "the buildd tarball, $(RELEASE)" scripts/sbuild.sh $(RELEASE) --prepare
+$(call base,$(RELEASE)): | $(call buildd,$(RELEASE))
+	$(job) "the QA root, $(RELEASE)" scripts/debian-qa.sh base $(RELEASE)
 endif
+# The cross builds' own, once the suite here has ended (they are needed last).
 $(foreach arch,$(CROSS),$(call cross,$(arch))): $(call cross,%): | $(D)/suite
 	$(job) "the cross root, $*" scripts/debian-root.sh --cross $* $(RELEASE) prepare
 
-# ---- The package builds --------------------------------------------------------------------
+# ---- The package builds ----------------------------------------------------------------------
 # The source package, made once from the tree: every package build of the run is built from it.
 $(D)/source:
-	$(job) "the source package" scripts/build-package.sh --source $(B)/source
+	$(job) "the source package" scripts/source-package.sh $(B)/source
 	$(done)
-# A release's package built as its build daemons build it, in build-RELEASE-buildd/.
+# Each release's package, built once as its build daemons build it (sbuild), in
+# build-RELEASE-buildd/: what the release's QA judges, and this machine's release's the
+# reference the cross builds' windows are compared with.
+ifneq ($(RELEASE),trixie)
+$(D)/buildd-$(RELEASE): $(D)/source | $(call buildd,$(RELEASE))
+	$(job) "the buildd build, $(RELEASE)" nice -n 5 scripts/buildd-build.sh $(RELEASE) $(B)/source
+	$(done)
+endif
 $(D)/buildd-trixie: $(D)/source | $(call buildd,trixie)
 	$(job) "the buildd build, trixie" nice -n 5 scripts/buildd-build.sh trixie $(B)/source
 	$(done)
 $(D)/buildd-sid: $(D)/source | $(call buildd,sid)
 	$(job) "the buildd build, sid" nice -n 10 scripts/buildd-build.sh sid $(B)/source
+	$(done)
+# Two builds of this machine's release's package must give the same bytes: reprotest builds
+# the source package twice, the second time varied as Debian's reproducibility tests vary it
+# (docs/development.md says which variations), without the build-time tests.
+$(D)/reprotest: $(D)/source
+	$(job) "reprotest, $(RELEASE)" nice -n 10 scripts/reprotest.sh $(B)/source build-reprotest
 	$(done)
 
 # ---- The suites and what judges the packages --------------------------------------------
@@ -88,38 +100,34 @@ $(D)/buildd-sid: $(D)/source | $(call buildd,sid)
 # not beside the ASan suite, which computes.
 ifeq ($(RELEASE),trixie)
 # Here the web tests are this suite's, against this Qt.
-$(D)/suite: $(D)/source $(D)/web
-	$(job) "the suite, $(RELEASE)" env QUIZ_SOURCE_FROM=$(B)/source \
-	    scripts/suite.sh default $(B) -DQUIZ_WEB_DIST=$(CURDIR)/build-web/dist
+$(D)/suite: $(D)/web
+	$(job) "the suite, $(RELEASE)" scripts/suite.sh default $(B) -DQUIZ_WEB_DIST=$(CURDIR)/build-web/dist
 	$(done)
-trixie_package := $(B)/package
 else
-$(D)/suite: $(D)/source
-	$(job) "the suite, $(RELEASE)" env QUIZ_SOURCE_FROM=$(B)/source scripts/suite.sh default $(B)
+$(D)/suite:
+	$(job) "the suite, $(RELEASE)" scripts/suite.sh default $(B)
 	$(done)
-trixie_package := build-trixie-buildd
-# Debian 13's suite: its package tests judge the package its build daemons built, and it tries
-# the web build against its own window (the same Qt).
-$(D)/suite-trixie: $(D)/buildd-trixie $(D)/web | $(call root,debian13) $(D)/asan
+# Debian 13's suite, in its root: it tries the web build against its own window (the same Qt).
+$(D)/suite-trixie: $(D)/web | $(call root,debian13) $(D)/asan
 	$(job) "the suite, trixie" scripts/debian-root.sh trixie \
-	    env QUIZ_SECOND_BUILD=0 QUIZ_PACKAGE_FROM=build-trixie-buildd \
 	    scripts/suite.sh default build-debian13 -DQUIZ_WEB_DIST=/src/build-web/dist
 	$(done)
-$(D)/qa-$(RELEASE): $(D)/suite | $(call base,$(RELEASE)) $(D)/asan
-	$(job) "Debian's QA, $(RELEASE)" scripts/debian-qa.sh $(RELEASE) $(B)/package
+$(D)/qa-$(RELEASE): $(D)/buildd-$(RELEASE) | $(call base,$(RELEASE)) $(D)/asan
+	$(job) "Debian's QA, $(RELEASE)" scripts/debian-qa.sh $(RELEASE) build-$(RELEASE)-buildd
 	$(done)
 endif
 $(D)/asan: | $(D)/suite
 	$(job) "the suite under ASan and UBSan" scripts/suite.sh asan $(B)-asan
 	$(done)
-$(D)/suite-sid: $(D)/buildd-sid | $(call root,sid) $(D)/asan
-	$(job) "the suite, sid" scripts/debian-root.sh sid \
-	    env QUIZ_SECOND_BUILD=0 QUIZ_PACKAGE_FROM=build-sid-buildd scripts/suite.sh default build-sid
+$(D)/suite-sid: | $(call root,sid) $(D)/asan
+	$(job) "the suite, sid" scripts/debian-root.sh sid scripts/suite.sh default build-sid
 	$(done)
-$(D)/qa-trixie: $(if $(filter trixie,$(RELEASE)),$(D)/suite,$(D)/buildd-trixie) | $(call base,trixie) $(D)/asan
-	$(job) "Debian's QA, trixie" scripts/debian-qa.sh trixie $(trixie_package)
+# Debian's QA judges each release's one build: the package's own checks in that release's
+# root, piuparts and autopkgtest.
+$(D)/qa-trixie: $(D)/buildd-trixie | $(call base,trixie) $(call root,debian13) $(D)/asan
+	$(job) "Debian's QA, trixie" scripts/debian-qa.sh trixie build-trixie-buildd
 	$(done)
-$(D)/qa-sid: $(D)/buildd-sid | $(call base,sid) $(D)/asan
+$(D)/qa-sid: $(D)/buildd-sid | $(call base,sid) $(call root,sid) $(D)/asan
 	$(job) "Debian's QA, sid" scripts/debian-qa.sh sid build-sid-buildd
 	$(done)
 # A bounded fuzz run of the picture decoder, from the start, on one core at the suites'
@@ -130,9 +138,10 @@ $(D)/fuzz:
 
 # ---- The other architectures and platforms -------------------------------------------------
 # The package cross-built for the other architectures from the run's source package, its
-# tests under qemu-user, its window compared with that of the package the suite here built.
-$(D)/cross: $(D)/suite | $(call buildd,$(RELEASE)) $(foreach arch,$(CROSS),$(call cross,$(arch)))
-	$(job) "the cross builds" nice -n 15 scripts/cross-build.sh --from $(B)/package build-cross $(CROSS)
+# tests under qemu-user, its window compared with that of this machine's release's package,
+# once the suite here has ended.
+$(D)/cross: $(D)/buildd-$(RELEASE) | $(D)/suite $(foreach arch,$(CROSS),$(call cross,$(arch)))
+	$(job) "the cross builds" nice -n 15 scripts/cross-build.sh --from build-$(RELEASE)-buildd build-cross $(CROSS)
 	$(done)
 # Qt for Windows where it is not kept (the longest build: on what the suites leave), then the
 # program, tried under Wine on an X server of its own.
@@ -156,6 +165,6 @@ $(D)/web: | $(call root,debian13)
 # ---- The end -------------------------------------------------------------------------------
 suites := $(D)/suite $(D)/asan $(D)/suite-sid $(if $(filter trixie,$(RELEASE)),,$(D)/suite-trixie)
 qa := $(D)/qa-trixie $(D)/qa-sid $(if $(filter trixie,$(RELEASE)),,$(D)/qa-$(RELEASE))
-all: $(suites) $(qa) $(D)/fuzz $(D)/cross $(D)/windows-tests
+all: $(suites) $(qa) $(D)/reprotest $(D)/fuzz $(D)/cross $(D)/windows-tests
 	@scripts/check-skips.sh $(B) $(B)-asan build-sid $(if $(filter trixie,$(RELEASE)),,build-debian13) build-windows
 .PHONY: all

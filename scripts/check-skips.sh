@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The run's last step: every suite's skips, with their reasons. The screenshot comparison may
 # skip only on a release whose drawing software did not draw docs/screenshot.png (the picture
-# says which), the comparison of two package builds on the releases other than this
-# machine's; under CI (CI=true) every other skip is a check that did not run, and fails the
+# says which); under CI (CI=true) every other skip is a check that did not run, and fails the
 # run, and so does a run where no suite compared the window with the screenshot.
 #
 #   scripts/check-skips.sh BUILD ...     the suites' build folders, each with its skips.log
@@ -17,8 +16,7 @@ if [[ -n $skipped ]]; then
 fi
 [[ ${CI:-} == true ]] || exit 0
 unexpected=$(printf '%s\n' "$skipped" | grep -v '^$' |
-    grep -v '^test_screenshot.py .*: docs/screenshot.png was drawn with ' |
-    grep -v '^test_package.py .*: two builds are compared on one release only' || true)
+    grep -v '^test_screenshot.py .*: docs/screenshot.png was drawn with ' || true)
 if [[ -n $unexpected ]]; then
     echo "Under CI every check must run; these did not:" >&2
     printf '%s\n' "$unexpected" >&2

@@ -51,7 +51,7 @@ mkdir -p "$out/source"
 if [[ -n $from ]]; then
     cp "$from"/interfaces-quiz_*.dsc "$from"/interfaces-quiz_*.tar.* "$out/source/"
 else
-    scripts/build-package.sh --source "$out/source" >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
+    scripts/source-package.sh "$out/source" >"$out/source.log" 2>&1 || { cat "$out/source.log"; exit 1; }
 fi
 source_files() { find "$out/source" -maxdepth 1 -type f -name 'interfaces-quiz_*'; }
 

@@ -1,19 +1,19 @@
 #!/usr/bin/env bash
-# Judges the Debian package as Debian's QA does, on one release, each in a throw-away root:
-# piuparts (install, remove, purge in a clean root) and autopkgtest (debian/tests, run on the
-# installed package in a testbed that autopkgtest-virt-unshare unpacks from a root tarball).
+# Judges one build of the Debian package as Debian's QA does, on its release: the package's
+# own checks (scripts/package-checks.sh: lintian, hardening, contents, installed and started),
+# in that release's root where it is not this machine's; piuparts (install, remove, purge in a
+# clean root) and autopkgtest (debian/tests, run on the installed package in a testbed that
+# autopkgtest-virt-unshare unpacks from a root tarball), each in a throw-away root.
 #
-#   scripts/debian-qa.sh bookworm|trixie|sid [DEB-DIR]
+#   scripts/debian-qa.sh bookworm|trixie|sid DEB-DIR
 #   scripts/debian-qa.sh base bookworm|trixie|sid     only makes the release's base root
 #
-# The packages are those in DEB-DIR where it is given (the suite keeps its build in
-# build/package; ./test.sh builds Debian 13's and unstable's as their build daemons build them,
-# with scripts/sbuild.sh RELEASE DIR), beside the source package they were built from (its .dsc
-# and the files it names), whose tests autopkgtest runs; else they are built for that release:
-# on this machine where it runs that release, else in the Debian 13 root (scripts/debian13.sh).
-# Unstable's are always given. The base root of each release is made with
-# mmdebstrap from this machine's own Debian mirror and kept in /var/cache/interfaces-quiz for
-# the next run (delete it to make it anew). Needs root, or sudo, and the mirror.
+# DEB-DIR holds the packages of one build for that release (./test.sh builds each release's
+# once, as its build daemons build it: scripts/buildd-build.sh), beside the source package they
+# were built from (its .dsc and the files it names), whose tests autopkgtest runs. The base
+# root of each release is made with mmdebstrap from this machine's own Debian mirror and kept
+# in QUIZ_ROOTS (/var/cache/interfaces-quiz) for the next run (delete it to make it anew).
+# Needs root, or sudo, and the mirror.
 set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 cd "$project"
@@ -25,7 +25,7 @@ if [[ ${1:-} == base ]]; then
     base_only=1
     shift
 fi
-release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie|sid [DEB-DIR]}
+release=${1:?usage: scripts/debian-qa.sh [base] bookworm|trixie|sid DEB-DIR}
 [[ $release == unstable ]] && release=sid
 cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}
 
@@ -59,30 +59,25 @@ fi
 work=$(mktemp -d)
 trap 'remove_tree "$work"' EXIT
 
-# The packages, built for the release.
-. /etc/os-release
-if [[ -n ${2:-} ]]; then
-    debs=("$2"/*.deb)
-    [[ -e ${debs[0]} ]] || { echo "No package in $2" >&2; exit 1; }
-elif [[ $VERSION_CODENAME == "$release" ]]; then
-    DEB_BUILD_OPTIONS=nocheck scripts/build-package.sh "$work/build" >"$work/build.log" 2>&1 ||
-        { tail -50 "$work/build.log"; exit 1; }
-    debs=("$work"/build/*.deb)
-elif [[ $release == trixie ]]; then
-    mkdir -p "$project/build-debian13"
-    rm -rf "$project/build-debian13/package"
-    scripts/debian13.sh env DEB_BUILD_OPTIONS=nocheck scripts/build-package.sh build-debian13/package \
-        >"$work/build.log" 2>&1 || { tail -50 "$work/build.log"; exit 1; }
-    debs=("$project"/build-debian13/package/*.deb)
-else
-    echo "Builds for $VERSION_CODENAME and trixie only; give $release's packages as DEB-DIR" >&2
-    exit 1
-fi
+# The packages of one build for the release.
+debs=("${2:?usage: scripts/debian-qa.sh RELEASE DEB-DIR}"/*.deb)
+[[ -e ${debs[0]} ]] || { echo "No package in $2" >&2; exit 1; }
 program=$(printf '%s\n' "${debs[@]}" | grep -v -- -dbgsym_)
 # The tests are taken from the source package beside the packages, as Debian's CI takes them,
 # not from the project's folder, whose build folders autopkgtest would copy into the testbed.
 dsc=$(compgen -G "$(dirname "$program")/interfaces-quiz_*.dsc" | head -1) ||
     { echo "No source package (.dsc) beside $program" >&2; exit 1; }
+
+echo "== the package's own checks on $release"
+# In the release's own root (this machine, where it runs it): its lintian, its dpkg, its X.
+. /etc/os-release
+if [[ $VERSION_CODENAME == "$release" ]]; then
+    scripts/package-checks.sh "$2" >"$work/checks.log" 2>&1 || { tail -80 "$work/checks.log"; exit 1; }
+else
+    scripts/debian-root.sh "$release" scripts/package-checks.sh "$(realpath --relative-to="$project" "$2")" \
+        >"$work/checks.log" 2>&1 || { tail -80 "$work/checks.log"; exit 1; }
+fi
+grep -E '^(Ran|OK|FAILED)' "$work/checks.log"
 
 echo "== piuparts on $release"
 # Debian 12's piuparts does not know the file Debian 13's debconf leaves.

@@ -1,20 +1,17 @@
-"""The Debian package, built from the tree as Debian builds it and judged as Debian judges it.
+"""The Debian package as it was built (by sbuild, as Debian's build daemons build it), judged as
+Debian judges it.
 
-    test_package.py SOURCE-DIR WM-DELETE APP-ID OUT-DIR
+    test_package.py DEB-DIR WM-DELETE APP-ID
 
-Makes the source package from the tree (an upstream tarball of the tree, debian/ beside it;
-or takes one made from it: QUIZ_SOURCE_FROM below) and builds it with dpkg-buildpackage; then
-rebuilds that source package (its binaries alone) without the build-time tests and otherwise
-varied as Debian varies its second build, in another folder at a later time. The two must
-give the same bytes. (Or it takes a package built from the tree elsewhere: QUIZ_PACKAGE_FROM
-below.) Then
-lintian on the source and the binaries, hardening-check on the packaged binary, the
-package's contents; it unpacks the package into a scratch root and starts the program from
-there through PATH on Xvfb with openbox, closing it through a close request. As root it
-also installs the package with dpkg into a throw-away root, this machine's own seen through
-an overlay whose changes land in a scratch folder, and starts it from there: nothing is
-installed on the machine itself, and another installer at work on it holds no lock the test
-needs.
+DEB-DIR holds the packages and the .changes of one build, beside the source package they were
+built from. Lintian on the source and the binaries, hardening-check on the packaged binary,
+the package's contents; it unpacks the package into a scratch root and starts the program from
+there through PATH on Xvfb with openbox, closing it through a close request. As root it also
+installs the package with dpkg into a throw-away root, this machine's own seen through an
+overlay whose changes land in a scratch folder, and starts it from there: nothing is installed
+on the machine itself, and another installer at work on it holds no lock the test needs.
+scripts/package-checks.sh runs it; that two builds give the same bytes is reprotest's to say
+(pipeline.mk).
 """
 import glob
 import os
@@ -22,16 +19,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "desktop"))
 from sessions import XSession, main  # noqa: E402
 
-SOURCE = os.path.abspath(sys.argv.pop(1))
+DEBS = os.path.abspath(sys.argv.pop(1))
 WM_DELETE = sys.argv.pop(1)
 APP_ID = sys.argv.pop(1)
-OUT = os.path.abspath(sys.argv.pop(1))  # where the first build is kept, for scripts/debian-qa.sh
 
 
 # What the package's description says, as apt show and the package managers give it.
@@ -50,40 +45,6 @@ def run(*args, **kw):
         raise AssertionError(f"{' '.join(args)[:300]} ended with {done.returncode}:\n"
                              f"{done.stdout[-6000:]}\n{done.stderr[-3000:]}")
     return done.stdout
-
-
-def build_package(folder, variation=None, source_from=None):
-    """The source package made from the tree and built in `folder`, or, with `source_from`, the
-    source package in that folder rebuilt there: its .changes file. `variation` changes the
-    build's environment: a dict of variables, plus "umask"."""
-    variation = dict(variation or {})
-    mask = variation.pop("umask", 0o022)
-    source = ["--from", source_from] if source_from else []
-    run(os.path.join(SOURCE, "scripts/build-package.sh"), *source, folder, env=dict(os.environ, **variation),
-        umask=mask)
-    (changes,) = glob.glob(os.path.join(folder, "*.changes"))
-    return changes
-
-
-# The second build differs from the first where Debian's own reproducibility tests make
-# theirs differ: without the build-time tests (nocheck), another number of jobs, another
-# time zone, home, PATH and umask; and in another folder, a later second.
-FIRST = {"DEB_BUILD_OPTIONS": f"parallel={os.cpu_count()}", "TZ": "Etc/GMT+12"}
-SECOND = {"DEB_BUILD_OPTIONS": f"nocheck parallel={os.cpu_count() + 1}", "TZ": "Etc/GMT-14",
-          "HOME": "/nonexistent/second-build", "PATH": os.environ["PATH"] + ":/i/capture/the/path",
-          "umask": 0o002}
-
-
-# The second build, for the comparison, costs a build: ./test.sh makes it on one release,
-# the machine's own, and tells the suites of the others to leave it out.
-SECOND_BUILD = os.environ.get("QUIZ_SECOND_BUILD", "1") != "0"
-# A folder (from the tree's top) with a package built there from this tree, judged here
-# instead of one built by the test: ./test.sh hands unstable's suite the package that its
-# buildd-style build made, so that unstable's package is built once.
-PACKAGE_FROM = os.environ.get("QUIZ_PACKAGE_FROM", "")
-# A folder (from the tree's top) with a source package made from this tree, which the test
-# builds rather than making one itself: ./test.sh makes one for every package build of its run.
-SOURCE_FROM = os.environ.get("QUIZ_SOURCE_FROM", "")
 
 
 # A mount namespace in which this machine's root shows through an overlay, its changes going
@@ -115,35 +76,8 @@ def in_throwaway_root(scratch, *command):
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="quiz-deb-")
-        cls.addClassCleanup(shutil.rmtree, cls.scratch, ignore_errors=True)
-        second = os.path.join(cls.scratch, "second")
-        os.makedirs(second)
-        if PACKAGE_FROM:
-            (cls.changes,) = glob.glob(os.path.join(SOURCE, PACKAGE_FROM, "*.changes"))
-        else:
-            shutil.rmtree(OUT, ignore_errors=True)
-            os.makedirs(OUT)
-            cls.changes = build_package(OUT, FIRST,
-                                        source_from=os.path.join(SOURCE, SOURCE_FROM) if SOURCE_FROM else None)
-        if SECOND_BUILD:
-            time.sleep(1)  # a later second on the clock, whatever a build might take from it
-            cls.again = build_package(second, SECOND, source_from=os.path.dirname(cls.changes))
-        (cls.deb,) = glob.glob(os.path.join(os.path.dirname(cls.changes), "interfaces-quiz_*.deb"))
-
-    def debs(self, changes):
-        return sorted(glob.glob(os.path.join(os.path.dirname(changes), "*.deb")))
-
-    @unittest.skipUnless(SECOND_BUILD, "two builds are compared on one release only (QUIZ_SECOND_BUILD=0 here)")
-    def test_two_builds_in_two_folders_give_the_same_bytes(self):
-        first, second = self.debs(self.changes), self.debs(self.again)
-        self.assertEqual([os.path.basename(d) for d in first], [os.path.basename(d) for d in second])
-        self.assertEqual(len(first), 2)  # the program and its debug symbols
-        for a, b in zip(first, second):
-            with open(a, "rb") as fa, open(b, "rb") as fb:
-                if fa.read() != fb.read():
-                    report = subprocess.run(["diffoscope", "--text", "-", a, b], capture_output=True, text=True).stdout
-                    self.fail(f"{os.path.basename(a)} differs between the builds:\n{report[:8000]}")
+        (cls.changes,) = glob.glob(os.path.join(DEBS, "*.changes"))
+        (cls.deb,) = glob.glob(os.path.join(DEBS, "interfaces-quiz_*.deb"))
 
     def test_hardened_with_every_protection_the_compiler_offers(self):
         root = tempfile.mkdtemp(prefix="quiz-hardening-")
@@ -181,8 +115,7 @@ class Package(unittest.TestCase):
         self.assertEqual(run("dpkg-deb", "-f", self.deb, "Description").rstrip("\n"), DESCRIPTION)
 
     def test_lintian_finds_no_error_and_no_warning_in_source_or_binaries(self):
-        # A build daemon's .changes, as a rebuild's (QUIZ_SOURCE_FROM), lists the binaries alone:
-        # the source package beside it too.
+        # A build daemon's .changes lists the binaries alone: the source package beside it too.
         targets = [self.changes]
         with open(self.changes) as f:
             architectures = next(line for line in f if line.startswith("Architecture:")).split()[1:]
