@@ -167,7 +167,9 @@ in_root=(chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr
          HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" QUIZ_WEB_CACHE="$web")
 offline=(unshare --net -- "${in_root[@]}" bash -c 'ip link set lo up && cd /src && exec "$@"' bash)
 if [[ $kind == suite ]]; then
-    "${in_root[@]}" bash -c "cd /src && scripts/install-deps.sh --tests && $online"
+    # One job at a time installs into a root; another that starts meanwhile waits, then finds
+    # nothing missing (apt would refuse it the lock).
+    flock "$root.install-lock" "${in_root[@]}" bash -c "cd /src && scripts/install-deps.sh --tests && $online"
     exec "${offline[@]}" "$@"
 fi
 if [[ $1 == look ]]; then
