@@ -3,6 +3,6 @@
 #
 #   project=THE PROJECT'S FOLDER; . "$project/scripts/as-root.sh" "$@"
 if [[ $(id -u) -ne 0 ]]; then
-    exec sudo --preserve-env=QUIZ_ROOTS,QUIZ_BUILD_DIR,QUIZ_BARE_PARENT,QUIZ_BARE_KEEP_WINDOWS,DEB_BUILD_OPTIONS,CI \
+    exec sudo --preserve-env=QUIZ_ROOTS,QUIZ_BUILD_DIR,QUIZ_BARE_PARENT,QUIZ_BARE_KEEP,DEB_BUILD_OPTIONS,CI \
         "$project/scripts/$(basename "$0")" "$@"
 fi

@@ -4,10 +4,11 @@
 # the commit checked out here, as root, with CI=true, and with no cached root of an earlier
 # run. Prints the command's output and, at the end, its status and seconds. The root is made
 # in a new folder below QUIZ_BARE_PARENT (default /var/tmp) and deleted at the end; it needs
-# some 20 GB. Needs root, or sudo. QUIZ_BARE_KEEP_WINDOWS=1 hands the root what this machine
-# keeps for the Windows build (/var/cache/interfaces-quiz/windows: the libraries built for
-# Windows, Qt's build, the longest step, among them, and their source packages), and nothing
-# else: the figure then is that of a machine that has built them once.
+# some 20 GB. Needs root, or sudo. QUIZ_BARE_KEEP names toolkits this machine keeps that the
+# root is handed, and nothing else: "windows" (/var/cache/interfaces-quiz/windows: the
+# libraries built for Windows, Qt's build, the longest step, among them, and their source
+# packages), "web" (Qt and libjpeg-turbo for the web), or both, "windows,web"; the figure then
+# is that of a machine that has built them once.
 #
 #   scripts/bare-run.sh [CMD ...]
 set -euo pipefail
@@ -17,12 +18,15 @@ cd "$project"
 . "$project/scripts/as-root.sh" "$@"
 command=("$@")
 [[ ${#command[@]} -eq 0 ]] && command=(.ci/run)
-keep_windows=${QUIZ_BARE_KEEP_WINDOWS:-0} kept=/var/cache/interfaces-quiz/windows
-case $keep_windows in
-0) ;;
-1) [[ -d $kept ]] || { echo "QUIZ_BARE_KEEP_WINDOWS: no libraries for Windows kept in $kept" >&2; exit 1; } ;;
-*) echo "QUIZ_BARE_KEEP_WINDOWS is 0 or 1, not $keep_windows" >&2; exit 1 ;;
-esac
+kept=()
+keep=${QUIZ_BARE_KEEP:-}
+for toolkit in ${keep//,/ }; do
+    case $toolkit in
+    windows | web) kept+=("/var/cache/interfaces-quiz/$toolkit") ;;
+    *) echo "QUIZ_BARE_KEEP names windows, web or both, not $toolkit" >&2; exit 1 ;;
+    esac
+    [[ -d ${kept[-1]} ]] || { echo "QUIZ_BARE_KEEP: nothing kept in ${kept[-1]}" >&2; exit 1; }
+done
 
 # The root is deleted as root: it is a folder this script makes, never a path it is given.
 parent=$(realpath -e -- "${QUIZ_BARE_PARENT:-/var/tmp}")
@@ -43,11 +47,11 @@ apt_sources "$VERSION_CODENAME" || exit 1
 # mount namespace of its own they go with it, however it ends.
 unshare --mount --propagation private -- \
     mmdebstrap --variant=apt --include=ca-certificates,mount "$VERSION_CODENAME" "$root" "${sources[@]}"
-if [[ $keep_windows == 1 ]]; then
-    mkdir -p "$root$kept"
+for toolkit in "${kept[@]}"; do
+    mkdir -p "$root$toolkit"
     # Under the lock a build of them holds, so that none is half made.
-    flock "$kept/.lock" cp -a "$kept"/. "$root$kept/"
-fi
+    flock "$toolkit/.lock" cp -a "$toolkit"/. "$root$toolkit/"
+done
 git clone --quiet --no-hardlinks "$project" "$root/src"
 git -C "$root/src" checkout --quiet "$(git rev-parse HEAD)"
 
