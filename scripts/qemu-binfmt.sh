@@ -20,6 +20,10 @@ root=$cache/qemu-trixie
 [[ $# -gt 0 ]] || { echo "usage: scripts/qemu-binfmt.sh ARCH ..." >&2; exit 2; }
 . "$project/scripts/as-root.sh" "$@"
 
+# One at a time: the root is made once, by whichever asks first; another waits, then finds it.
+mkdir -p "$cache"
+exec 9>"$root.lock"
+flock 9
 if [[ ! -x $root/usr/bin/qemu-aarch64 ]]; then
     . "$project/scripts/apt-sources.sh"
     apt_sources trixie --no-security || exit 1

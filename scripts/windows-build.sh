@@ -7,6 +7,8 @@
 #                                     MinGW runtime, Qt's Russian texts, the licences)
 #   interfaces-quiz-windows-x64.zip   that folder, zipped
 #   interfaces-quiz-setup.exe         the installer (NSIS): per user or for all users
+#   interfaces-quiz.msi               the same files as a Windows Installer package, per machine,
+#                                     for school IT (scripts/windows-msi.sh)
 #   sources/                          the Debian source packages of Qt and libjpeg-turbo that
 #                                     the DLLs were built from, as their licences ask
 # and the build (build-windows/ here) with its build-time tests run under Wine.
@@ -224,4 +226,6 @@ echo 'SetOutPath "$INSTDIR"' >>"$nsis/files.nsh"
 version=$(sed -n 's/^project(interfaces-quiz VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
 makensis -V2 -DVERSION="$version" -DFILES="$nsis/files.nsh" -DUNFILES="$nsis/unfiles.nsh" \
     -DOUTFILE="$out/interfaces-quiz-setup.exe" "$src/packaging/windows/installer.nsi"
-say "done: $(du -sh "$dist" | cut -f1) unpacked, $(du -h "$out/interfaces-quiz-setup.exe" | cut -f1) installer"
+# The same files as a Windows Installer package, for school IT.
+scripts/windows-msi.sh "$dist" "$version" "$out/interfaces-quiz.msi"
+say "done: $(du -sh "$dist" | cut -f1) unpacked, $(du -h "$out/interfaces-quiz-setup.exe" | cut -f1) installer, $(du -h "$out/interfaces-quiz.msi" | cut -f1) MSI"

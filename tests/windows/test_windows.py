@@ -372,6 +372,78 @@ class WindowsProgram(unittest.TestCase):
                 wait_for(lambda: not os.path.exists(shortcut), what="the Start menu entry removed")
                 wait_for(lambda: self.x.wine("reg", "query", key).returncode != 0, what="the uninstall entry removed")
 
+    def uninstall_entries(self):
+        """The uninstall entries of the machine's programs, as Windows' settings list them:
+        {key: {value: data}}, read from reg's export (UTF-16), where the console would lose the
+        Cyrillic."""
+        exported = os.path.join(self.x.tmp, "uninstall.reg")
+        done = self.x.wine("reg", "export", r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall",
+                           self.x.windows_path(exported), "/y")
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        with open(exported, encoding="utf-16") as f:
+            text = f.read()
+        entries = {}
+        for key, body in re.findall(r"^\[[^\]]*\\Uninstall\\([^\]]+)\]\n(.*?)(?=^\[|\Z)", text, re.M | re.S):
+            entries[key] = dict(re.findall(r'^"([^"]+)"="([^"]*)"', body, re.M))
+        return entries
+
+    def quiz_entries(self):
+        return {key: values for key, values in self.uninstall_entries().items()
+                if values.get("DisplayName") == "Интерфейсы"}
+
+    def test_the_msi_installs_for_the_machine_replaces_an_older_one_and_uninstalls(self):
+        """As school IT deploys it: msiexec /i ... /qn installs it in Program Files with its Start
+        menu entry «Интерфейсы»; a newer version installed over an older leaves one copy; the
+        entry starts the installed quiz; msiexec /x ... /qn removes every file and entry."""
+        msi = os.path.join(OUT, "interfaces-quiz.msi")
+        installed = self.x.drive_c("Program Files", "Interfaces Quiz")
+        unpacked = files_below(os.path.join(OUT, "interfaces-quiz"))
+        # A per-machine entry is All Users' on Windows; Wine's msiexec puts it in the user's.
+        users = self.x.drive_c("users")
+        user = next(u for u in os.listdir(users) if u not in ("Public", "public"))
+        start_menu = os.path.join("Microsoft", "Windows", "Start Menu", "Programs", "Интерфейсы.lnk")
+        shortcuts = [self.x.drive_c("ProgramData", start_menu), os.path.join(users, user, "AppData", "Roaming", start_menu)]
+
+        def shortcut():
+            found = [path for path in shortcuts if os.path.exists(path)]
+            return found[0] if len(found) == 1 else None
+
+        # An older release, made from the same folder as the build makes its own.
+        older = os.path.join(self.x.tmp, "interfaces-quiz-0.9.0.msi")
+        subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                                     "windows-msi.sh"), os.path.join(OUT, "interfaces-quiz"), "0.9.0", older],
+                       check=True, capture_output=True)
+        for package, version in ((older, "0.9.0"), (msi, None)):
+            with self.subTest(version=version or "this build's"):
+                done = self.x.wine("msiexec", "/i", self.x.windows_path(package), "/qn", timeout=300)
+                self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+                self.assertEqual(files_below(installed), unpacked)
+                self.assertIsNotNone(shortcut(), "one Start menu entry «Интерфейсы»")
+                entries = self.quiz_entries()
+                self.assertEqual(len(entries), 1, f"one installed copy: {entries}")
+                (entry,) = entries.values()
+                if version:
+                    self.assertEqual(entry.get("DisplayVersion"), version)
+                else:
+                    self.assertNotEqual(entry.get("DisplayVersion"), "0.9.0")
+        self.assertEqual(self.x.quiz_windows(visible_only=False), [])
+        windows_shortcut = "C:\\" + os.path.relpath(shortcut(), self.x.drive_c()).replace("/", "\\")
+        starter = subprocess.Popen(["wine", "start", windows_shortcut], env=self.x.env(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.x.procs.append(starter)
+        window = self.x.quiz_window()
+        wait_steady(lambda: self.x.client_geometry(window), lambda g: g == DESIGN_FRAME, what="the installed quiz")
+        self.x.wine("taskkill", "/im", "interfaces-quiz.exe")
+        wait_for(lambda: not self.x.quiz_windows(visible_only=False), timeout=30, what="the installed quiz to end")
+
+        done = self.x.wine("msiexec", "/x", self.x.windows_path(msi), "/qn", timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        wait_for(lambda: not os.path.exists(installed), timeout=60,
+                 what=lambda: f"the installed folder removed: left {files_below(installed)} in "
+                              f"{[d for d, _, _ in os.walk(installed)]}")
+        self.assertFalse(any(os.path.exists(path) for path in shortcuts), "the Start menu entry removed")
+        self.assertEqual(self.quiz_entries(), {})
+
     def test_the_zip_unpacked_elsewhere_runs(self):
         """The zip holds the folder, file for file, and the quiz runs from wherever it is
         unpacked (here a folder on drive C:, as from a USB stick), with nothing but what the
