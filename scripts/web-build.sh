@@ -18,7 +18,7 @@
 # WebAssembly is built there from Debian 13's source package of its own Qt (whose host tools,
 # moc, rcc and uic, a cross build of Qt takes from a Qt of the same version), cut to what the
 # quiz uses, static and single-threaded, once; it is kept, with libjpeg-turbo built the same
-# way, in QUIZ_WEB_CACHE (default /var/cache/interfaces-quiz/web), each in a folder named by
+# way, in QUIZ_ROOTS/web (QUIZ_ROOTS: /var/cache/interfaces-quiz), each in a folder named by
 # its version and its build options. The build of the quiz itself is build-web/.
 #
 # --floor OUTDIR also builds the web benchmark's floor (bench/web.py) into build-web/floor.

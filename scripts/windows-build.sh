@@ -17,8 +17,8 @@
 # a cross build of Qt takes its host tools (moc, rcc, uic) from a Qt of the same version: the
 # machine's, in /usr. It is built once, as small as the quiz needs, shared (so that the DLLs
 # can be replaced, as the LGPL asks), and kept with libjpeg-turbo and GoogleTest, built the
-# same way, in QUIZ_WINDOWS_CACHE (default /var/cache/interfaces-quiz/windows, or
-# ~/.cache/interfaces-quiz/windows where the run is not root). The source packages come from
+# same way, in QUIZ_ROOTS/windows (QUIZ_ROOTS: /var/cache/interfaces-quiz, or
+# ~/.cache/interfaces-quiz where the run is not root). The source packages come from
 # this machine's own Debian mirror, checked by apt against the archive's signed index.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,9 +38,9 @@ build=$src/${QUIZ_WINDOWS_BUILD:-build-windows}
 
 scripts/install-deps.sh --windows
 if [[ $(id -u) -eq 0 ]]; then
-    cache=${QUIZ_WINDOWS_CACHE:-/var/cache/interfaces-quiz/windows}
+    cache=${QUIZ_ROOTS:-/var/cache/interfaces-quiz}/windows
 else
-    cache=${QUIZ_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/interfaces-quiz/windows}
+    cache=${QUIZ_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/interfaces-quiz}/windows
 fi
 mkdir -p "$cache"
 # One build of the kept libraries at a time: another waits for it, then finds them kept.
