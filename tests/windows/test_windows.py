@@ -45,11 +45,13 @@ class WineSession(XSession):
     height) smaller than the screen is told as a desktop's taskbar tells it, in the root's
     _NET_WORKAREA, which Wine takes for Windows' own work area."""
 
-    def __init__(self, size=(1280, 1024), dpi=96, work_area=None):
+    def __init__(self, size=(1280, 1024), dpi=96, work_area=None, window_metrics=None):
         super().__init__(window_manager=False, size=size)
         self.prefix = os.path.join(self.tmp, "wine")
         self.logpixels = dpi
         self.work_area = work_area
+        # Windows' frame metrics (HKCU\Control Panel\Desktop\WindowMetrics), where not Wine's own.
+        self.window_metrics = window_metrics or {}
 
     def start(self):
         super().start()
@@ -74,7 +76,9 @@ class WineSession(XSession):
                     # Windows' display scaling: 100 % is 96 dpi, 125 % 120, 150 % 144.
                     f"[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n\"LogPixels\"=dword:{self.logpixels:08x}\n\n"
                     "[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n"
-                    "\"Arial\"=\"Liberation Sans\"\n\"MS Sans Serif\"=\"Liberation Sans\"\n")
+                    "\"Arial\"=\"Liberation Sans\"\n\"MS Sans Serif\"=\"Liberation Sans\"\n\n"
+                    "[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n" +
+                    "".join(f'"{name}"="{value}"\n' for name, value in self.window_metrics.items()))
         done = self.wine("regedit", "/S", self.windows_path(settings))
         if done.returncode != 0:
             raise RuntimeError(f"regedit did not take the session's settings: {done.stderr.decode(errors='replace')}")
@@ -222,6 +226,35 @@ class WindowsProgram(unittest.TestCase):
                     wait_steady(x.rects, accept=right, timeout=60,
                                 what=f"at {dpi} dpi on {screen}, work area {work_area}: the window "
                                      f"{window_rect or 'at its place'}, a client of {client_size}")
+                finally:
+                    x.close()
+
+    @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
+    def test_windows_10_and_11_frames_hold_the_whole_client(self):
+        # Windows 10 and 11 report the same frame metrics at 100 %: a border of 1 and a padded
+        # border of 4 (a resize frame 8 pixels a side with them) and a caption 22 pixels high
+        # (31 on top), in WindowMetrics' units of -15 a pixel; they differ in what the window
+        # manager draws over it (11's rounded corners), not in the rectangles. That frame is
+        # thicker than the design's (723 by 756 around 713 by 721): the outer rectangle grows
+        # just enough for the whole client, at its place as Windows counts it (the frame's
+        # top-left), and on a 1366x768 screen moves up to keep every control in view. Wine's
+        # own, thinner frame (4 a side, 23 on top) holds the designed outer rectangle, its
+        # client 715 by 729 (the other cases of this file).
+        metrics = {"BorderWidth": "-15", "PaddedBorderWidth": "-60", "CaptionHeight": "-330", "CaptionWidth": "-330"}
+        cases = [  # screen, the window's outer rectangle, its client's size
+            ((1280, 1024), (DESIGN_FRAME[0], DESIGN_FRAME[1], 729, 760), (713, 721)),
+            ((1366, 768), (DESIGN_FRAME[0], 8, 729, 760), (713, 721)),
+        ]
+        for screen, outer, client in cases:
+            with self.subTest(screen=screen):
+                x = WineSession(size=screen, window_metrics=metrics)
+                try:
+                    x.start()
+                    x.quiz_window(x.start_quiz(self.exe))
+                    wait_steady(x.rects, accept=lambda rects: rects is not None and rects[0] == outer and
+                                rects[1][2:] == client, timeout=60,
+                                what=lambda: f"on {screen} with Windows 10's frame: the window at {outer}, "
+                                             f"its client {client}; it has {x.rects()}")
                 finally:
                     x.close()
 
