@@ -1,6 +1,7 @@
 #include "Accessibility.h"
 
 #include "desktop/ScreenReaderArrival.h"
+#include "desktop/ScreenReaderPlatform.h"
 #include "widgets/PictureControl.h"
 #include "widgets/RadioGroup.h"
 #include "widgets/StaticText.h"
@@ -103,13 +104,12 @@ public:
     }
 };
 
-// A question: a form with its caption as its name. Orca speaks the name of a panel (what Qt
-// makes of a group box) that holds a radio button before the option on every move within
-// it (Orca 47 on); a form's name it speaks once, as the question is entered.
+// A question: its caption as its name, in the role the platform's screen readers announce once,
+// as the question is entered (desktop/ScreenReaderPlatform.h).
 class QuestionAccessible : public QAccessibleWidget
 {
 public:
-    explicit QuestionAccessible(RadioGroup *group) : QAccessibleWidget(group, QAccessible::Form) {}
+    explicit QuestionAccessible(RadioGroup *group) : QAccessibleWidget(group, questionRole()) {}
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
@@ -227,6 +227,7 @@ Announcer::Announcer(QWidget *window) : QObject(window) { setObjectName(QStringL
 void Announcer::announce(const QString &line)
 {
     m_line = line;
+    announceOnPlatform(static_cast<QWidget *>(parent()), line);
     if (!QAccessible::isActive())
         return;
     if (QtAnnounces) {

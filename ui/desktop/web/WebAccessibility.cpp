@@ -1,4 +1,5 @@
 #include "desktop/ScreenReaderArrival.h"
+#include "desktop/ScreenReaderPlatform.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -399,3 +400,9 @@ void tellArrivingScreenReaders()
     QAccessible::installUpdateHandler([](QAccessibleEvent *event) { Mirror::instance().update(event); });
     Mirror::instance().start();
 }
+
+// The page's mirror makes a question of this role a radio group named by its caption.
+QAccessible::Role questionRole() { return QAccessible::Form; }
+
+// The mirror's live region takes Qt's events: nothing more.
+void announceOnPlatform(QWidget *, const QString &) {}
