@@ -32,38 +32,31 @@ done     = @touch $@
 
 # ---- The roots ---------------------------------------------------------------------------
 # Each made once from this machine's Debian mirror: a suite root (scripts/debian-root.sh), a
-# build daemon's tarball (scripts/sbuild.sh), a base root for piuparts and autopkgtest
-# (scripts/debian-qa.sh), a cross root for the other architectures' windows. They are made
-# one after another in two lines, Debian 13's and unstable's, beside the suites: they
-# download, the suites compute.
+# base root for piuparts and autopkgtest (scripts/debian-qa.sh), a cross root for the other
+# architectures' windows. They are made one after another in two lines, Debian 13's and
+# unstable's, beside the suites: they download, the suites compute. (The build daemons'
+# tarballs, with a package's Build-Depends, are named by what they hold: the package builds
+# make theirs, scripts/sbuild.sh.)
 root   = $(ROOTS)/$(1)/usr/bin/apt-get
-buildd = $(ROOTS)/$(1)-buildd.tar.gz
 base   = $(ROOTS)/$(1)-base.tar.gz
 cross  = $(ROOTS)/$(RELEASE)-cross-$(1)/usr/bin/apt-get
 .PRECIOUS: $(ROOTS)/%
 
-# Debian 13's line: its suite root first (the web build is made in it), then what its package
-# build and its QA need.
+# Debian 13's line: its suite root first (the web build is made in it), then its QA's, then
+# this machine's release's QA's.
 $(call root,debian13):
 	$(job) "the Debian 13 root" scripts/debian-root.sh trixie prepare
-$(call buildd,trixie): | $(call root,debian13)
-	$(job) "the buildd tarball, trixie" scripts/sbuild.sh trixie --prepare
-$(call base,trixie): | $(call buildd,trixie)
+$(call base,trixie): | $(call root,debian13)
 	$(job) "the QA root, trixie" scripts/debian-qa.sh base trixie
+ifneq ($(RELEASE),trixie)
+$(call base,$(RELEASE)): | $(call base,trixie)
+	$(job) "the QA root, $(RELEASE)" scripts/debian-qa.sh base $(RELEASE)
+endif
 # Unstable's line.
 $(call root,sid):
 	$(job) "the unstable root" scripts/debian-root.sh sid prepare
-$(call buildd,sid): | $(call root,sid)
-	$(job) "the buildd tarball, sid" scripts/sbuild.sh sid --prepare
-$(call base,sid): | $(call buildd,sid)
+$(call base,sid): | $(call root,sid)
 	$(job) "the QA root, sid" scripts/debian-qa.sh base sid
-# This machine's release's line, where it is not Debian 13.
-ifneq ($(RELEASE),trixie)
-$(call buildd,$(RELEASE)):
-	$(job) "the buildd tarball, $(RELEASE)" scripts/sbuild.sh $(RELEASE) --prepare
-$(call base,$(RELEASE)): | $(call buildd,$(RELEASE))
-	$(job) "the QA root, $(RELEASE)" scripts/debian-qa.sh base $(RELEASE)
-endif
 # The cross builds' own, once the suite here has ended (they are needed last).
 $(foreach arch,$(CROSS),$(call cross,$(arch))): $(call cross,%): | $(D)/suite
 	$(job) "the cross root, $*" scripts/debian-root.sh --cross $* $(RELEASE) prepare
@@ -77,14 +70,14 @@ $(D)/source:
 # build-RELEASE-buildd/: what the release's QA judges, and this machine's release's the
 # reference the cross builds' windows are compared with.
 ifneq ($(RELEASE),trixie)
-$(D)/buildd-$(RELEASE): $(D)/source | $(call buildd,$(RELEASE))
+$(D)/buildd-$(RELEASE): $(D)/source
 	$(job) "the buildd build, $(RELEASE)" nice -n 5 scripts/buildd-build.sh $(RELEASE) $(B)/source
 	$(done)
 endif
-$(D)/buildd-trixie: $(D)/source | $(call buildd,trixie)
+$(D)/buildd-trixie: $(D)/source
 	$(job) "the buildd build, trixie" nice -n 5 scripts/buildd-build.sh trixie $(B)/source
 	$(done)
-$(D)/buildd-sid: $(D)/source | $(call buildd,sid)
+$(D)/buildd-sid: $(D)/source
 	$(job) "the buildd build, sid" nice -n 10 scripts/buildd-build.sh sid $(B)/source
 	$(done)
 # Two builds of this machine's release's package must give the same bytes: reprotest builds
