@@ -149,6 +149,14 @@ $(D)/windows-tests: $(D)/windows
 	$(job) "the Windows program under Wine" env WINEPREFIX=$(CURDIR)/build-windows/wine \
 	    QUIZ_SKIP_LOG=$(CURDIR)/build-windows/skips.log /usr/bin/python3 tests/windows/test_windows.py build-windows/dist
 	$(done)
+# What a Windows screen reader gets through UI Automation, under Debian 13's Wine 10 (Wine 8
+# has no client side), in that root.
+$(D)/windows-uia: $(D)/windows | $(call root,debian13)
+	@mkdir -p build-windows-uia && : >build-windows-uia/skips.log
+	$(job) "the Windows program through UI Automation, Wine 10" nice -n 10 scripts/debian-root.sh trixie uia \
+	    env QUIZ_SKIP_LOG=/src/build-windows-uia/skips.log python3 tests/windows/test_uia.py build-windows/dist \
+	    build-windows/window_rects.exe
+	$(done)
 # The quiz for web browsers, built in the Debian 13 root (Qt for the web first where it is not
 # kept); its tests are the Debian 13 suite's.
 $(D)/web: | $(call root,debian13)
@@ -158,6 +166,6 @@ $(D)/web: | $(call root,debian13)
 # ---- The end -------------------------------------------------------------------------------
 suites := $(D)/suite $(D)/asan $(D)/suite-sid $(if $(filter trixie,$(RELEASE)),,$(D)/suite-trixie)
 qa := $(D)/qa-trixie $(D)/qa-sid $(if $(filter trixie,$(RELEASE)),,$(D)/qa-$(RELEASE))
-all: $(suites) $(qa) $(D)/reprotest $(D)/fuzz $(D)/cross $(D)/windows-tests
-	@scripts/check-skips.sh $(B) $(B)-asan build-sid $(if $(filter trixie,$(RELEASE)),,build-debian13) build-windows
+all: $(suites) $(qa) $(D)/reprotest $(D)/fuzz $(D)/cross $(D)/windows-tests $(D)/windows-uia
+	@scripts/check-skips.sh $(B) $(B)-asan build-sid $(if $(filter trixie,$(RELEASE)),,build-debian13) build-windows build-windows-uia
 .PHONY: all

@@ -25,7 +25,7 @@ fi
 # The Windows program's tests take no screenshot of the Linux window: only the Linux suites count.
 compared=0
 for log in "${logs[@]}"; do
-    [[ $log == build-windows/* ]] && continue
+    [[ $log == build-windows* ]] && continue
     grep -q '^test_screenshot.py ' "$log" 2>/dev/null || compared=$((compared + 1))
 done
 if [[ $compared -eq 0 ]]; then

@@ -20,6 +20,8 @@
 #   bench         bench/run.sh; soak [N]: scripts/soak.sh N
 #   web OUTDIR [--floor]  the quiz built for web browsers into OUTDIR (scripts/web-build.sh), Qt for
 #                 the web kept in QUIZ_ROOTS/web, which the root sees at the same path
+#   uia CMD ...   CMD with Wine and MinGW-w64 installed too (packages-uia.txt): the UI
+#                 Automation tests, which need Debian 13's Wine 10
 #   CMD ...       any command, from the project's folder inside the root
 # COMMAND, in a cross root:
 #   look DIR      the window of DIR's package for A, run under qemu-user, and
@@ -78,6 +80,7 @@ if [[ $kind == suite ]]; then
     test) command=(scripts/suite.sh default "$build") ;;
     prepare) command=(true) ;;
     web) online='scripts/web-build.sh --prepare' command=(scripts/web-build.sh --in-root "${2:?web OUTDIR}" "${@:3}") ;;
+    uia) online='scripts/install-deps.sh --uia' command=("${@:2}") ;;
     bench) command=(env BENCH_BUILD_DIR="$build" bench/run.sh) ;;
     soak) command=(env QUIZ_BUILD_DIR="$build" scripts/soak.sh "${@:2}") ;;
     *) command=("$@") ;;

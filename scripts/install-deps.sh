@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh --tests    that and packages-test.txt, what the tests add
 #   scripts/install-deps.sh --windows  that and packages-windows.txt, what the Windows build adds
 #   scripts/install-deps.sh --web      that and packages-web.txt, what the web build adds
+#   scripts/install-deps.sh --uia      that, packages-test.txt and packages-uia.txt (the UI Automation tests)
 # Both come without the packages' recommendations, as a Debian build machine installs what a
 # build needs: those of the test tools (the Plasma desktop for KDE's window manager, the
 # hundred tools diffoscope can compare with) would be a gigabyte more; the few the tests
@@ -82,4 +83,5 @@ case ${1:-} in
 --tests) install packages-test.txt --no-install-recommends ;;
 --windows) install packages-windows.txt --no-install-recommends ;;
 --web) install packages-web.txt --no-install-recommends ;;
+--uia) install packages-test.txt --no-install-recommends && install packages-uia.txt --no-install-recommends ;;
 esac
