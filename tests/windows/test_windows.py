@@ -23,6 +23,8 @@ TEMPLATE_PREFIX = os.environ.get("WINEPREFIX", "")
 # The build's helper that reads a window's rectangles as Windows has them (tests/windows/window_rects.c).
 WINDOW_RECTS = os.path.join(os.environ.get("QUIZ_WINDOWS_BUILD", os.path.join(os.path.dirname(
     os.path.abspath(__file__)), "..", "..", "build-windows")), "window_rects.exe")
+# The build's helper that tells where GDI puts each text's ink (tests/windows/text_ink.c).
+TEXT_INK = os.path.join(os.path.dirname(WINDOW_RECTS), "text_ink.exe")
 ASSET = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "background.jpg")
 # The Linux window, with its frame, as the README shows it.
 LINUX_WINDOW = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "screenshot.png")
@@ -131,6 +133,105 @@ class WindowsProgram(unittest.TestCase):
                                      f"{window_rect or 'at its place'}, a client of {client_size}")
                 finally:
                     x.close()
+
+    @unittest.skipUnless(os.path.exists(TEXT_INK), f"needs {TEXT_INK} from scripts/windows-build.sh")
+    def test_every_letter_is_drawn(self):
+        # Each text of the window on a plain background, at 100, 125 and 150 % scaling, against
+        # the same text drawn by Windows' own text drawing (GDI) in the same Wine, at the pixel
+        # size whose ink is as wide as the window's (11 at 100 %; text_ink.exe): each run of
+        # columns that GDI inks, a letter or letters that touch, meets ink in the window too,
+        # from the text's first ink on, where the run before met it or a little to the right. The subtitle stands on the picture and is
+        # left out. (At 11 pixels Wine drew «Назначение шины PCI» without its I, where the
+        # window's text was not anti-aliased.)
+        from PIL import Image
+
+        # (text, its band in the client at 96 dpi: left, top, right, bottom; bold), by font
+        # (The developer's line grows with its text beyond its designed 119 pixels at 125 %.)
+        items = {"window": [(design.TEXTS[2], (8, 8, 139, 21), 0)], "title": [], "buttons": []}
+        for question, (caption, options) in enumerate(design.QUESTIONS):
+            left, top, width, _ = CONTROLS[f"RadioGroup{question + 1}"]
+            items["window"].append((caption, (left + 4, top, left + width, top + 14), 0))
+            for index, text in enumerate(options):
+                x, y, w, h = design.option(question, index)
+                items["window"].append((text, (x + 16, y, x + w, y + h), 0))  # past the circle
+        x, y, w, h = CONTROLS["Label1"]
+        items["title"].append((design.TEXTS[0], (x, y, x + w + 2, y + h), 1))
+        for name, text in (("Button1", "Проверить"), ("Button2", "Закрыть")):
+            x, y, w, h = CONTROLS[name]
+            items["buttons"].append((text, (x + 4, y + 8, x + w - 4, y + h - 8), 0))  # inside the border
+        sizes = range(8, 48)
+
+        def inked(image, band, scale):
+            """Whether each column of the band, from its first ink on, holds a pixel darker than
+            the band's background."""
+            left, top, right, bottom = (int(v * scale) for v in band)
+            pixels = image.load()
+            background = max(sum(pixels[left, y]) for y in range(top, bottom)) / 3
+            # (The group's frame, 80 levels below its face, is not ink.)
+            columns = [any(sum(pixels[x, y]) / 3 < background - 100 for y in range(top, bottom))
+                       for x in range(left, right)]
+            return columns[columns.index(True):] if True in columns else []
+
+        def width(columns):
+            return len(columns) - columns[::-1].index(True) if True in columns else 0
+
+        def runs(columns):
+            found, start = [], None
+            for x, ink in enumerate(columns + [False]):
+                if ink and start is None:
+                    start = x
+                elif not ink and start is not None:
+                    found.append((start, x))
+                    start = None
+            return found
+
+        for dpi, screen in ((96, (1280, 1024)), (120, (1920, 1080)), (144, (2560, 1440))):
+            with self.subTest(dpi=dpi):
+                x = WineSession(size=screen, dpi=dpi)
+                try:
+                    x.start()
+                    x.quiz_window(x.start_quiz(self.exe))
+                    # Drawn and still: the client's rectangle held, then its pixels.
+                    client = wait_steady(lambda: x.rects() and x.rects()[1], accept=bool, timeout=60,
+                                         what="the window's client")
+
+                    def drawn():
+                        shot = x.screenshot()
+                        return Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop(
+                            (client[0], client[1], client[0] + client[2], client[1] + client[3])).tobytes()
+                    image = Image.frombytes("RGB", tuple(client[2:]), wait_steady(drawn, timeout=60,
+                                                                                 what="the client drawn"))
+                    listed = [(kind, text, size, bold) for kind, texts in items.items()
+                              for text, _, bold in texts for size in sizes]
+                    request = os.path.join(x.tmp, "texts.txt")
+                    with open(request, "w", encoding="utf-8") as f:
+                        f.writelines(f"Arial\t{size}\t{bold}\t{text}\n" for _, text, size, bold in listed)
+                    done = x.wine(TEXT_INK, x.windows_path(request))
+                    self.assertEqual(done.returncode, 0)
+                    gdi = dict(zip(((kind, text, size) for kind, text, size, _ in listed),
+                                   ([c == "1" for c in line] for line in done.stdout.decode().splitlines())))
+                finally:
+                    x.close()
+                scale = client[2] / design.CLIENT[0]
+                for kind, texts in items.items():
+                    window = {text: inked(image, band, scale) for text, band, _ in texts}
+                    size = min(sizes, key=lambda size: sum(abs(width(gdi[kind, text, size]) - width(columns))
+                                                           for text, columns in window.items()))
+                    for text, columns in window.items():
+                        drawn_by_gdi = gdi[kind, text, size]
+                        drawn_by_gdi = drawn_by_gdi[drawn_by_gdi.index(True):]
+                        # Run by run, the window's ink meets GDI's from where the last run met it to
+                        # three pixels right of there: the window lays a text out a little wider
+                        # (by 3 pixels over «Разработчик Тарлин Н.» at 120 dpi).
+                        lost, offset, ink = [], 0, runs(columns)
+                        for a, b in runs(drawn_by_gdi):
+                            met = [c for c, d in ink if c <= b + offset + 3 and d >= a + offset]
+                            if met:
+                                offset = met[0] - a if -1 <= met[0] - a - offset <= 3 else offset
+                            else:
+                                lost.append((a, b))
+                        self.assertEqual(lost, [], f"at {dpi} dpi, {size} px: «{text}» has no ink where GDI "
+                                                   f"draws its columns {lost}")
 
     @unittest.skipUnless(os.path.exists(WINDOW_RECTS), f"needs {WINDOW_RECTS} from scripts/windows-build.sh")
     def test_windows_10_and_11_frames_hold_the_whole_client(self):

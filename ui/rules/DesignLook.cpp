@@ -27,9 +27,13 @@ QFont designFont(const FontDesign &font, int pixelHeight)
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferFullHinting);
     // Text is set without kerning or ligatures, as the design measured it; shaping stays on
-    // only for the scripts that need it.
+    // only for the scripts that need it. And it is anti-aliased whatever the system's font
+    // smoothing says: where it is off (a remote session, Wine by default), Qt on Windows draws
+    // glyphs in black and white, and at 11 pixels the one-pixel stem of a capital I falls
+    // between pixels and is lost («PC» for «PCI»). Where ClearType is on, Qt keeps it; on
+    // Linux fontconfig anti-aliases already.
     f.setKerning(false);
-    f.setStyleStrategy(QFont::PreferNoShaping);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::PreferAntialias));
     return f;
 }
 
