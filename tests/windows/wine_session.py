@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "desktop"))
 
@@ -55,9 +56,15 @@ class WineSession(XSession):
                     "\"Arial\"=\"Liberation Sans\"\n\"MS Sans Serif\"=\"Liberation Sans\"\n\n"
                     "[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\n" +
                     "".join(f'"{name}"="{value}"\n' for name, value in self.window_metrics.items()))
-        done = self.wine("regedit", "/S", self.windows_path(settings))
-        if done.returncode != 0:
-            raise RuntimeError(f"regedit did not take the session's settings: {done.stderr.decode(errors='replace')}")
+        # The session's first command starts Wine's own services, and on a loaded machine regedit
+        # has once ended with 1 meanwhile, nothing said: the import, the same each time, is made
+        # again until it takes.
+        deadline = time.monotonic() + 120
+        while (done := self.wine("regedit", "/S", self.windows_path(settings))).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"regedit did not take the session's settings (status {done.returncode}): "
+                                   f"{done.stderr.decode(errors='replace')}")
+            time.sleep(1)
 
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True)
