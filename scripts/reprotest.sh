@@ -24,5 +24,12 @@ mkdir -p "$out/source"
 # The source package's files alone: reprotest copies the folder of the .dsc for each build.
 cp "$source_dir"/interfaces-quiz_*.dsc "$source_dir"/interfaces-quiz_*.tar.* "$out/source/"
 cd "$out/source"
-env DEB_BUILD_OPTIONS=nocheck reprotest --variations=-user_group --store-dir "$out/builds" \
+variations=-user_group
+# disorderfs is a FUSE file system: where the machine gives no /dev/fuse, the order of a
+# folder's files cannot be varied, and the log says so.
+if [[ ! -c /dev/fuse ]]; then
+    variations+=,-fileordering
+    echo "No /dev/fuse here: the order of a folder's files is not varied"
+fi
+env DEB_BUILD_OPTIONS=nocheck reprotest --variations="$variations" --store-dir "$out/builds" \
     interfaces-quiz_*.dsc -- null
