@@ -75,13 +75,11 @@ class ScreenReader(unittest.TestCase):
         def lines():
             with open(out, encoding="utf-8") as f:
                 return [line.rstrip("\n").split("\t") for line in f]
-        self.lines_so_far = lines
         wait_for(lambda: ["listening"] in lines(), timeout=60, what=lambda: f"the client listening: {lines()}")
         if then:
             then()
         self.assertEqual(client.wait(seconds + 60), 0, lines())
-        self.last = lines()
-        return self.last
+        return lines()
 
     @staticmethod
     def events(lines, kind):

@@ -195,12 +195,8 @@ class WindowsProgram(unittest.TestCase):
                     client = wait_steady(lambda: x.rects() and x.rects()[1], accept=bool, timeout=60,
                                          what="the window's client")
 
-                    def drawn():
-                        shot = x.screenshot()
-                        return Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop(
-                            (client[0], client[1], client[0] + client[2], client[1] + client[3])).tobytes()
-                    image = Image.frombytes("RGB", tuple(client[2:]), wait_steady(drawn, timeout=60,
-                                                                                 what="the client drawn"))
+                    image = Image.frombytes("RGB", tuple(client[2:]), wait_steady(
+                        lambda: x.client_image(client).tobytes(), timeout=60, what="the client drawn"))
                     listed = [(kind, text, size, bold) for kind, texts in items.items()
                               for text, _, bold in texts for size in sizes]
                     request = os.path.join(x.tmp, "texts.txt")
@@ -306,9 +302,7 @@ class WindowsProgram(unittest.TestCase):
         _, (cx, cy, _, _) = wait_steady(self.x.rects, accept=lambda r: r is not None, what="the window's rectangles")
 
         def state():
-            shot = self.x.screenshot()
-            image = Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop(
-                (cx, cy, cx + size[0], cy + size[1]))
+            image = self.x.client_image((cx, cy) + tuple(size))
             strays = uncovered(image) != uncovered(linux)
             undrawn, backgrounds = [], []
             for name, (left, top, w, h) in CONTROLS.items():

@@ -120,5 +120,12 @@ class WineSession(XSession):
         values = tuple(int(v) for v in done.stdout.split())
         return values[:4], values[4:]
 
+    def client_image(self, client):
+        """The screen's pixels in `client` (x, y, width, height), as a PIL image."""
+        from PIL import Image
+        shot = self.screenshot()
+        x, y, width, height = client
+        return Image.frombytes("RGB", (shot.width, shot.height), shot.raw).crop((x, y, x + width, y + height))
+
     def clipboard(self):
         return self.run("xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING", check=False)
